@@ -1,0 +1,16 @@
+// Windows-style paths on Linux. The game names its files relative to the working directory with
+// backslashes (".\data\stage\stage01.dat") and, as Windows does, regardless of letter case; every
+// entry point of the stand-in layer that opens a file resolves the name through here.
+#pragma once
+
+#include <string>
+
+namespace compat {
+
+// Turns backslashes into slashes, drops a leading ".\" and matches each component against the
+// folder's entries without regard to case when the exact name is missing. Returns the path
+// with the components that exist spelt as on disk; missing components keep the given spelling,
+// so a path for a new file (a screenshot, "clear.dat") comes back usable for writing.
+std::string ResolvePath(const std::string& windowsPath);
+
+}  // namespace compat
