@@ -60,6 +60,7 @@ using LPDWORD = DWORD*;
 using LPLONG = LONG*;
 using LPBOOL = BOOL*;
 using PBYTE = BYTE*;
+using PUINT = UINT*;
 using BSTR = wchar_t*;
 
 // Opaque handles: pointer-sized values, distinct types so overloads stay apart.

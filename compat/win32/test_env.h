@@ -1,0 +1,23 @@
+// The environment variables of unattended runs, read once for the whole stand-in layer:
+// BRISVANE_HEADLESS=1 (no dialog waits), BRISVANE_INPUT=FILE (scripted keys),
+// BRISVANE_FAST=1 (no frame waits), BRISVANE_MAX_FRAMES=N (Esc after N input polls).
+#pragma once
+
+#include <string>
+
+namespace compat {
+
+struct TestEnvironment {
+  bool headless = false;
+  bool fast = false;
+  std::string inputScript;  // empty: the real keyboard
+  long maxFrames = -1;      // -1: no limit
+};
+
+const TestEnvironment& GetTestEnvironment();
+
+// Overrides what tests need (reading stays once per process otherwise).
+void SetHeadlessForTesting(bool headless);
+void SetFastForTesting(bool fast);
+
+}  // namespace compat
