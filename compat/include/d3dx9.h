@@ -1,0 +1,6 @@
+// The DirectX 9 utility library as the game calls it (see compat/d3dx9/).
+#pragma once
+#include <d3d9.h>
+
+#include "compat/d3dx9/d3dx9_math.h"
+#include "compat/d3dx9/d3dx9_tex.h"
