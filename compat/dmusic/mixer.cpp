@@ -1,0 +1,532 @@
+// The software mixer: the SDL audio callback sums the voices; a feeder thread decodes streamed
+// voices a little ahead so the callback never waits on a decoder or a file.
+#include "compat/dmusic/mixer.h"
+
+#include <SDL.h>
+
+#include <algorithm>
+#include <atomic>
+#include <cmath>
+#include <condition_variable>
+#include <cstdio>
+#include <cstring>
+#include <mutex>
+#include <thread>
+
+namespace compat {
+
+namespace {
+
+constexpr std::size_t kStreamAheadFrames = kMixRate / 2;  // decoded ahead of the output
+constexpr std::size_t kStreamPrefillFrames = 4096;       // decoded before a stream voice starts
+constexpr ULONG kStreamReadBytes = 16384;
+constexpr std::size_t kGainBlock = 32;  // frames mixed with one gain while a fade runs
+
+// A streamed voice's source: its own reference to the stream, and SDL's converter from the
+// stream's PCM format to the mixer's.
+class StreamSource {
+ public:
+  StreamSource(IStream* stream, const StreamFormat& format, DWORD repeats)
+      : m_stream(stream), m_format(format), m_repeatsLeft(repeats) {
+    m_stream->AddRef();
+    m_frameBytes = static_cast<std::size_t>(format.channels) * 2;
+    m_convert = SDL_NewAudioStream(AUDIO_S16LSB, static_cast<Uint8>(format.channels), format.rate, AUDIO_S16SYS,
+                                   kMixChannels, kMixRate);
+    m_ended = m_convert == nullptr || !Rewind();
+  }
+  ~StreamSource() {
+    if (m_convert) SDL_FreeAudioStream(m_convert);
+    m_stream->Release();
+  }
+  StreamSource(const StreamSource&) = delete;
+  StreamSource& operator=(const StreamSource&) = delete;
+
+  bool Ended() const { return m_ended; }
+
+  // Appends up to `frames` converted frames to `out`; sets Ended once every pass has been read
+  // and converted. A stream that fails to read or seek ends there.
+  void Produce(std::vector<std::int16_t>& out, std::size_t frames) {
+    std::vector<std::uint8_t> raw(kStreamReadBytes);
+    while (!m_ended && out.size() / kMixChannels < frames) {
+      int available = SDL_AudioStreamAvailable(m_convert);
+      if (available > 0) {
+        std::size_t want = (frames - out.size() / kMixChannels) * kMixChannels;
+        std::size_t have = out.size();
+        out.resize(have + want);
+        int got = SDL_AudioStreamGet(m_convert, out.data() + have, static_cast<int>(want * sizeof(std::int16_t)));
+        out.resize(have + (got > 0 ? static_cast<std::size_t>(got) / sizeof(std::int16_t) : 0));
+        if (got > 0) continue;
+      }
+      if (m_flushed) {
+        m_ended = true;
+        break;
+      }
+      std::uint64_t left = m_format.dataBytes - m_passBytes;
+      ULONG ask = static_cast<ULONG>(std::min<std::uint64_t>(left, kStreamReadBytes - m_carry));
+      ULONG got = 0;
+      HRESULT hr = ask > 0 ? m_stream->Read(raw.data() + m_carry, ask, &got) : S_OK;
+      if (FAILED(hr)) got = 0;
+      got = std::min(got, ask);
+      m_passBytes += got;
+      std::size_t bytes = m_carry + got;
+      std::size_t whole = bytes / m_frameBytes * m_frameBytes;
+      if (whole > 0) SDL_AudioStreamPut(m_convert, raw.data(), static_cast<int>(whole));
+      m_carry = bytes - whole;
+      if (m_carry > 0) std::memmove(raw.data(), raw.data() + whole, m_carry);
+      m_passFrames += whole / m_frameBytes;
+      if (got > 0 && !FAILED(hr) && m_passBytes < m_format.dataBytes) continue;
+      // End of one pass. Another pass follows when repeats remain and this one had samples
+      // (an empty pass would loop for ever).
+      bool again = m_repeatsLeft != 0 && m_passFrames > 0 && !FAILED(hr);
+      if (again) {
+        if (m_repeatsLeft != 0xFFFFFFFFu) --m_repeatsLeft;
+        if (Rewind()) continue;
+      }
+      SDL_AudioStreamFlush(m_convert);
+      m_flushed = true;
+    }
+  }
+
+ private:
+  bool Rewind() {
+    LARGE_INTEGER move;
+    move.QuadPart = static_cast<LONGLONG>(m_format.dataOffset);
+    m_passBytes = 0;
+    m_passFrames = 0;
+    m_carry = 0;
+    return SUCCEEDED(m_stream->Seek(move, STREAM_SEEK_SET, nullptr));
+  }
+
+  IStream* m_stream;
+  StreamFormat m_format;
+  DWORD m_repeatsLeft;
+  SDL_AudioStream* m_convert = nullptr;
+  std::size_t m_frameBytes = 2;
+  std::uint64_t m_passBytes = 0;
+  std::uint64_t m_passFrames = 0;
+  std::size_t m_carry = 0;
+  bool m_flushed = false;
+  bool m_ended = false;
+};
+
+struct Voice {
+  std::uint64_t id = 0;
+  std::uint64_t segment = 0;
+  std::shared_ptr<PathGain> path;
+  // A WAVE voice plays `wave` from `position`; `repeatsLeft` extra passes follow.
+  std::shared_ptr<const WaveData> wave;
+  std::size_t position = 0;
+  DWORD repeatsLeft = 0;
+  // A streamed voice plays what the feeder put in `ring` (from `ringRead` on); `sourceEnded`
+  // once nothing more will come. `source` is touched only by the feeder (or before the voice
+  // is listed).
+  std::unique_ptr<StreamSource> source;
+  std::vector<std::int16_t> ring;
+  std::size_t ringRead = 0;
+  bool sourceEnded = false;
+  bool done = false;
+
+  std::size_t RingFrames() const { return (ring.size() - ringRead) / kMixChannels; }
+};
+
+}  // namespace
+
+// Volume in hundredths of a decibel, moving linearly from `from` to `to` over the mixer frames
+// [start, start + length).
+struct PathGain {
+  double from = 0;
+  double to = 0;
+  std::uint64_t start = 0;
+  std::uint64_t length = 0;
+
+  double At(std::uint64_t clock) const {
+    if (length == 0 || clock >= start + length) return to;
+    if (clock <= start) return from;
+    return from + (to - from) * static_cast<double>(clock - start) / static_cast<double>(length);
+  }
+};
+
+std::shared_ptr<PathGain> NewPathGain() { return std::make_shared<PathGain>(); }
+
+double GainOfVolume(double hundredthsOfDb) {
+  if (hundredthsOfDb <= kSilentVolume) return 0.0;
+  if (hundredthsOfDb >= 0) return 1.0;
+  return std::pow(10.0, hundredthsOfDb / 2000.0);
+}
+
+struct Mixer::State {
+  mutable std::mutex lock;
+  std::condition_variable wake;
+  int opens = 0;
+  SDL_AudioDeviceID device = 0;
+  std::thread feeder;
+  bool feederStop = false;
+  std::atomic<std::uint64_t> clock{0};
+  std::uint64_t nextId = 1;
+  std::vector<std::shared_ptr<Voice>> voices;
+  std::vector<float> mix;
+
+  static void SDLCALL Callback(void* self, Uint8* stream, int len) {
+    static_cast<State*>(self)->Mix(reinterpret_cast<std::int16_t*>(stream),
+                                   static_cast<std::size_t>(len) / (sizeof(std::int16_t) * kMixChannels));
+  }
+
+  void Mix(std::int16_t* out, std::size_t frames) {
+    bool hungry = false;
+    {
+      std::lock_guard<std::mutex> guard(lock);
+      if (mix.size() < frames * kMixChannels) mix.resize(frames * kMixChannels);
+      std::fill(mix.begin(), mix.begin() + static_cast<std::ptrdiff_t>(frames * kMixChannels), 0.0f);
+      std::uint64_t now = clock.load();
+      for (auto& voice : voices) {
+        if (voice->done) continue;
+        MixVoice(*voice, now, frames);
+        if (voice->source && !voice->sourceEnded && voice->RingFrames() < kStreamAheadFrames / 2) hungry = true;
+      }
+      for (std::size_t i = 0; i < frames * kMixChannels; ++i) {
+        float v = std::clamp(mix[i], -32768.0f, 32767.0f);
+        out[i] = static_cast<std::int16_t>(std::lrint(v));
+      }
+      clock.store(now + frames);
+    }
+    if (hungry) wake.notify_one();
+  }
+
+  void MixVoice(Voice& voice, std::uint64_t now, std::size_t frames) {
+    std::size_t done = 0;
+    while (done < frames && !voice.done) {
+      std::size_t block = std::min(kGainBlock, frames - done);
+      float gain = static_cast<float>(GainOfVolume(voice.path->At(now + done)));
+      std::size_t n = 0;
+      if (voice.wave) {
+        std::size_t total = voice.wave->Frames();
+        if (voice.position >= total) {
+          if (total > 0 && voice.repeatsLeft != 0) {
+            if (voice.repeatsLeft != 0xFFFFFFFFu) --voice.repeatsLeft;
+            voice.position = 0;
+          } else {
+            voice.done = true;
+            break;
+          }
+        }
+        n = std::min(block, total - voice.position);
+        const std::int16_t* in = voice.wave->samples.data() + voice.position * kMixChannels;
+        AddScaled(in, n, gain, done);
+        voice.position += n;
+      } else {
+        std::size_t available = voice.RingFrames();
+        if (available == 0) {
+          if (voice.sourceEnded) voice.done = true;
+          break;  // not decoded yet: this voice is silent for the rest of the buffer
+        }
+        n = std::min(block, available);
+        AddScaled(voice.ring.data() + voice.ringRead, n, gain, done);
+        voice.ringRead += n * kMixChannels;
+      }
+      done += n;
+    }
+    if (voice.source && voice.ringRead > 0 && voice.ringRead * 2 >= voice.ring.size()) {
+      voice.ring.erase(voice.ring.begin(), voice.ring.begin() + static_cast<std::ptrdiff_t>(voice.ringRead));
+      voice.ringRead = 0;
+    }
+  }
+
+  void AddScaled(const std::int16_t* in, std::size_t frames, float gain, std::size_t at) {
+    if (gain == 0.0f) return;
+    float* acc = mix.data() + at * kMixChannels;
+    for (std::size_t i = 0; i < frames * kMixChannels; ++i) acc[i] += static_cast<float>(in[i]) * gain;
+  }
+
+  // Keeps every streamed voice decoded ahead of the output and frees ended voices, off the
+  // audio callback.
+  void Feed() {
+    std::unique_lock<std::mutex> guard(lock);
+    while (!feederStop) {
+      wake.wait_for(guard, std::chrono::milliseconds(10));
+      if (feederStop) break;
+      std::vector<std::shared_ptr<Voice>> finished;
+      std::vector<std::shared_ptr<Voice>> hungry;
+      for (auto it = voices.begin(); it != voices.end();) {
+        if ((*it)->done) {
+          finished.push_back(std::move(*it));
+          it = voices.erase(it);
+          continue;
+        }
+        if ((*it)->source && !(*it)->sourceEnded && (*it)->RingFrames() < kStreamAheadFrames) hungry.push_back(*it);
+        ++it;
+      }
+      guard.unlock();
+      finished.clear();  // releases streams outside the lock
+      for (auto& voice : hungry) {
+        std::vector<std::int16_t> produced;
+        std::size_t want;
+        {
+          std::lock_guard<std::mutex> relock(lock);
+          want = kStreamAheadFrames - std::min(kStreamAheadFrames, voice->RingFrames());
+        }
+        voice->source->Produce(produced, want);
+        std::lock_guard<std::mutex> relock(lock);
+        voice->ring.insert(voice->ring.end(), produced.begin(), produced.end());
+        voice->sourceEnded = voice->source->Ended();
+      }
+      hungry.clear();
+      guard.lock();
+    }
+  }
+
+  std::uint64_t Add(std::shared_ptr<Voice> voice) {
+    std::lock_guard<std::mutex> guard(lock);
+    if (device == 0) return 0;
+    voice->id = nextId++;
+    voices.push_back(voice);
+    return voice->id;
+  }
+};
+
+Mixer& Mixer::Instance() {
+  static Mixer mixer;
+  return mixer;
+}
+
+Mixer::Mixer() : m_state(std::make_unique<State>()) {}
+
+Mixer::~Mixer() {
+  while (IsOpen()) Close();
+}
+
+bool Mixer::Open(std::string* error) {
+  State& s = *m_state;
+  {
+    std::lock_guard<std::mutex> guard(s.lock);
+    if (s.opens > 0) {
+      ++s.opens;
+      return true;
+    }
+  }
+  if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
+    if (error) *error = std::string("no audio driver: ") + SDL_GetError();
+    return false;
+  }
+  SDL_AudioSpec want{};
+  want.freq = kMixRate;
+  want.format = AUDIO_S16SYS;
+  want.channels = kMixChannels;
+  want.samples = 1024;
+  want.callback = &State::Callback;
+  want.userdata = &s;
+  SDL_AudioSpec have{};
+  SDL_AudioDeviceID device = SDL_OpenAudioDevice(nullptr, 0, &want, &have, 0);
+  if (device == 0) {
+    if (error) *error = std::string("no audio device: ") + SDL_GetError();
+    SDL_QuitSubSystem(SDL_INIT_AUDIO);
+    return false;
+  }
+  {
+    std::lock_guard<std::mutex> guard(s.lock);
+    s.device = device;
+    s.opens = 1;
+    s.clock = 0;
+    s.feederStop = false;
+  }
+  s.feeder = std::thread([&s] { s.Feed(); });
+  SDL_PauseAudioDevice(device, 0);
+  return true;
+}
+
+void Mixer::Close() {
+  State& s = *m_state;
+  SDL_AudioDeviceID device;
+  {
+    std::lock_guard<std::mutex> guard(s.lock);
+    if (s.opens == 0 || --s.opens > 0) return;
+    device = s.device;
+    s.feederStop = true;
+  }
+  s.wake.notify_all();
+  if (s.feeder.joinable()) s.feeder.join();
+  SDL_CloseAudioDevice(device);
+  std::vector<std::shared_ptr<Voice>> voices;
+  {
+    std::lock_guard<std::mutex> guard(s.lock);
+    s.device = 0;
+    voices.swap(s.voices);
+  }
+  voices.clear();
+  SDL_QuitSubSystem(SDL_INIT_AUDIO);
+}
+
+bool Mixer::IsOpen() const {
+  std::lock_guard<std::mutex> guard(m_state->lock);
+  return m_state->opens > 0;
+}
+
+std::uint64_t Mixer::Clock() const { return m_state->clock.load(); }
+
+void Mixer::SetPathVolume(const std::shared_ptr<PathGain>& path, LONG volume, DWORD durationMs) {
+  double target = std::clamp<double>(volume, kSilentVolume, 0);
+  std::lock_guard<std::mutex> guard(m_state->lock);
+  std::uint64_t now = m_state->clock.load();
+  path->from = path->At(now);
+  path->to = target;
+  path->start = now;
+  path->length = static_cast<std::uint64_t>(durationMs) * kMixRate / 1000;
+}
+
+LONG Mixer::PathVolume(const std::shared_ptr<PathGain>& path) const {
+  std::lock_guard<std::mutex> guard(m_state->lock);
+  return static_cast<LONG>(std::lrint(path->At(m_state->clock.load())));
+}
+
+std::uint64_t Mixer::PlayWave(std::shared_ptr<const WaveData> wave, DWORD repeats, std::shared_ptr<PathGain> path,
+                              std::uint64_t segment) {
+  auto voice = std::make_shared<Voice>();
+  voice->segment = segment;
+  voice->path = std::move(path);
+  voice->wave = std::move(wave);
+  voice->repeatsLeft = repeats;
+  return m_state->Add(std::move(voice));
+}
+
+std::uint64_t Mixer::PlayStream(IStream* stream, const StreamFormat& format, DWORD repeats,
+                                std::shared_ptr<PathGain> path, std::uint64_t segment) {
+  if (!IsOpen()) return 0;
+  auto voice = std::make_shared<Voice>();
+  voice->segment = segment;
+  voice->path = std::move(path);
+  voice->source = std::make_unique<StreamSource>(stream, format, repeats);
+  voice->source->Produce(voice->ring, kStreamPrefillFrames);
+  voice->sourceEnded = voice->source->Ended();
+  return m_state->Add(std::move(voice));
+}
+
+bool Mixer::IsVoicePlaying(std::uint64_t id) const {
+  std::lock_guard<std::mutex> guard(m_state->lock);
+  for (const auto& voice : m_state->voices)
+    if (voice->id == id && !voice->done) return true;
+  return false;
+}
+
+bool Mixer::IsSegmentPlaying(std::uint64_t segment) const {
+  std::lock_guard<std::mutex> guard(m_state->lock);
+  for (const auto& voice : m_state->voices)
+    if (voice->segment == segment && !voice->done) return true;
+  return false;
+}
+
+void Mixer::StopVoice(std::uint64_t id) {
+  std::lock_guard<std::mutex> guard(m_state->lock);
+  for (auto& voice : m_state->voices)
+    if (voice->id == id) voice->done = true;
+}
+
+void Mixer::StopSegment(std::uint64_t segment) {
+  std::lock_guard<std::mutex> guard(m_state->lock);
+  for (auto& voice : m_state->voices)
+    if (voice->segment == segment) voice->done = true;
+}
+
+void Mixer::StopPath(const std::shared_ptr<PathGain>& path) {
+  std::lock_guard<std::mutex> guard(m_state->lock);
+  for (auto& voice : m_state->voices)
+    if (voice->path == path) voice->done = true;
+}
+
+void Mixer::StopAll() {
+  std::lock_guard<std::mutex> guard(m_state->lock);
+  for (auto& voice : m_state->voices) voice->done = true;
+}
+
+std::shared_ptr<const WaveData> LoadWaveFile(const std::string& path, std::string* error) {
+  SDL_RWops* file = SDL_RWFromFile(path.c_str(), "rb");
+  if (!file) {
+    if (error) *error = "cannot open " + path;
+    return nullptr;
+  }
+  SDL_AudioSpec spec{};
+  Uint8* buffer = nullptr;
+  Uint32 length = 0;
+  if (!SDL_LoadWAV_RW(file, 1, &spec, &buffer, &length)) {
+    if (error) *error = path + " is not a usable WAVE file: " + SDL_GetError();
+    return nullptr;
+  }
+  auto wave = std::make_shared<WaveData>();
+  SDL_AudioStream* convert =
+      SDL_NewAudioStream(spec.format, spec.channels, spec.freq, AUDIO_S16SYS, kMixChannels, kMixRate);
+  bool ok = convert != nullptr;
+  if (ok) {
+    int frameBytes = SDL_AUDIO_BITSIZE(spec.format) / 8 * spec.channels;
+    int whole = frameBytes > 0 ? static_cast<int>(length) / frameBytes * frameBytes : 0;
+    ok = SDL_AudioStreamPut(convert, buffer, whole) == 0 && SDL_AudioStreamFlush(convert) == 0;
+    int available = ok ? SDL_AudioStreamAvailable(convert) : 0;
+    wave->samples.resize(static_cast<std::size_t>(available) / sizeof(std::int16_t));
+    if (ok && available > 0) ok = SDL_AudioStreamGet(convert, wave->samples.data(), available) == available;
+    SDL_FreeAudioStream(convert);
+  }
+  SDL_FreeWAV(buffer);
+  if (!ok) {
+    if (error) *error = path + ": cannot convert its samples: " + SDL_GetError();
+    return nullptr;
+  }
+  return wave;
+}
+
+namespace {
+
+bool ReadExactly(IStream* stream, void* buffer, ULONG bytes) {
+  ULONG got = 0;
+  return SUCCEEDED(stream->Read(buffer, bytes, &got)) && got == bytes;
+}
+
+std::uint32_t Le32(const std::uint8_t* p) {
+  return static_cast<std::uint32_t>(p[0]) | static_cast<std::uint32_t>(p[1]) << 8 |
+         static_cast<std::uint32_t>(p[2]) << 16 | static_cast<std::uint32_t>(p[3]) << 24;
+}
+std::uint16_t Le16(const std::uint8_t* p) { return static_cast<std::uint16_t>(p[0] | p[1] << 8); }
+
+}  // namespace
+
+bool ReadStreamFormat(IStream* stream, StreamFormat* format) {
+  if (!stream || !format) return false;
+  LARGE_INTEGER zero;
+  zero.QuadPart = 0;
+  if (FAILED(stream->Seek(zero, STREAM_SEEK_SET, nullptr))) return false;
+  std::uint8_t riff[12];
+  if (!ReadExactly(stream, riff, sizeof riff)) return false;
+  if (std::memcmp(riff, "RIFF", 4) != 0 || std::memcmp(riff + 8, "WAVE", 4) != 0) return false;
+  std::uint64_t position = 12;
+  bool haveFormat = false;
+  // Chunks follow one another, each padded to an even size; only "fmt " and "data" matter.
+  for (int chunk = 0; chunk < 64; ++chunk) {
+    std::uint8_t head[8];
+    if (!ReadExactly(stream, head, sizeof head)) return false;
+    position += 8;
+    std::uint32_t size = Le32(head + 4);
+    if (std::memcmp(head, "fmt ", 4) == 0) {
+      std::uint8_t fmt[16];
+      if (size < sizeof fmt || !ReadExactly(stream, fmt, sizeof fmt)) return false;
+      int tag = Le16(fmt), channels = Le16(fmt + 2), bits = Le16(fmt + 14);
+      std::uint32_t rate = Le32(fmt + 4);
+      if (tag != 1 || bits != 16 || channels < 1 || channels > 2 || rate < 1000 || rate > 384000) return false;
+      format->channels = channels;
+      format->rate = static_cast<int>(rate);
+      haveFormat = true;
+      position += sizeof fmt;
+      size -= sizeof fmt;
+    } else if (std::memcmp(head, "data", 4) == 0) {
+      if (!haveFormat) return false;
+      format->dataOffset = position;
+      format->dataBytes = size;
+      return true;
+    }
+    std::uint64_t skip = size + (size & 1u);
+    if (skip > 0) {
+      LARGE_INTEGER move;
+      move.QuadPart = static_cast<LONGLONG>(position + skip);
+      if (FAILED(stream->Seek(move, STREAM_SEEK_SET, nullptr))) return false;
+      position += skip;
+    }
+  }
+  return false;
+}
+
+}  // namespace compat

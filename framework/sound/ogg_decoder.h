@@ -1,0 +1,41 @@
+// Decodes an Ogg Vorbis file into 16-bit signed little-endian PCM on demand, over libvorbisfile.
+#pragma once
+
+#include <windows.h>
+
+#include <cstdint>
+#include <cstdio>
+
+struct OggVorbis_File;
+
+class COggDecoder {
+ public:
+  COggDecoder();
+  ~COggDecoder();
+  COggDecoder(const COggDecoder&) = delete;
+  COggDecoder& operator=(const COggDecoder&) = delete;
+
+  // Opens a file (a Windows-style name relative to the working directory). E_FAIL when it is
+  // missing or not Ogg Vorbis.
+  HRESULT Open(const char* path);
+  // Decodes up to `bytes` bytes of interleaved samples from the current place; fewer only at
+  // the end of the file. E_FAIL when not open or on a decoding error.
+  HRESULT Read(void* buffer, DWORD bytes, DWORD* got);
+  // Moves the current place to a sample frame.
+  HRESULT Seek(std::int64_t sample);
+  int Close();
+
+  int GetChannels() const { return m_Channels; }
+  int GetRate() const { return m_Rate; }
+  int GetBitsPerSample() const { return 16; }
+  std::int64_t GetTotalSamples() const { return m_TotalSamples; }
+
+ private:
+  std::FILE* m_pFile;
+  OggVorbis_File* m_pVorbisFile;
+  bool m_IsOpen;
+  int m_Channels;
+  int m_Rate;
+  std::int64_t m_TotalSamples;  // sample frames per channel in the whole file
+  int m_CurrentSection;         // the logical bitstream ov_read reports
+};
