@@ -14,8 +14,19 @@ HWND g_hWnd = nullptr;
 bool g_Active = false;
 
 int g_GameMode = 0;
-int g_ContinueMode = 0;
 bool g_Paused = false;
+int g_ViewMode = 0;
 int g_Lives = 3;
 int g_Score = 0;
-int g_ViewMode = 0;
+int g_ContinueMode = 4;
+
+CCharacterSystem* g_CharacterSystem = nullptr;
+CThread* g_StageLoader = nullptr;
+
+bool g_SnowReady = false;
+bool g_StereoReady = false;
+int g_StereoStep = 2;
+bool g_SuppressGameErrors = false;
+int g_FrameCount = 0;
+bool g_ShowFps = false;
+int g_ScreenshotNo = 0;

@@ -1,27 +1,47 @@
 // The game-wide state of the shell: settings from "Config.dat", the window, the game mode and
-// what the shell and stage play share (lives, score, view mode).
+// what the shell and stage play share (lives, score, view mode). Plain globals that live for the
+// whole run; nothing here is saved.
 #pragma once
 
 #include <windows.h>
 
+class CCharacterSystem;
+class CThread;
+
 // Settings, set once from "Config.dat" before the window exists.
-extern int g_DrawInterval;  // draw every 1st, 2nd or 4th frame (F1 cycles it)
-extern int g_ScreenW;       // 640 or 320
-extern int g_ScreenH;       // 480 or 240
+extern int g_DrawInterval;      // draw every 1st, 2nd or 4th frame (F1 cycles it)
+extern int g_ScreenW;           // 640 or 320
+extern int g_ScreenH;           // 480 or 240
 extern bool g_Windowed;
 extern bool g_SoundOn;
 extern bool g_WaterEffectOn;
-extern bool g_StencilEffectOn;
-extern bool g_Cleared;  // the clear record exists and is not ignored
+extern bool g_StencilEffectOn;  // cleared by InitGame on a 16-bit depth buffer
+extern bool g_Cleared;          // the clear record existed at start and is not ignored
 
 // The window.
 extern HWND g_hWnd;
 extern bool g_Active;  // frames run only while the window is active
 
 // Game state.
-extern int g_GameMode;      // 0 start-up ... 33 quit
-extern int g_ContinueMode;  // the mode a continue returns to
+extern int g_GameMode;      // 0 start-up, 1 maker logo, 2 opening, 3 title, 4..16 loading of
+                            // stage 1..13, 17..29 play of stage 1..13, 30 idle, 31 continue,
+                            // 32 ending, 33 quit
 extern bool g_Paused;
+extern int g_ViewMode;      // 0, 1, 2; cycled by X
 extern int g_Lives;
 extern int g_Score;
-extern int g_ViewMode;  // 0, 1, 2; cycled by X
+extern int g_ContinueMode;  // the loading mode that a chosen continue resumes
+
+// The character system: created by InitGame, deleted by EndGame.
+extern CCharacterSystem* g_CharacterSystem;
+// The loader of the stage being loaded or played (a CStageLoadThread); null between stages.
+extern CThread* g_StageLoader;
+
+// The frame driver's own words.
+extern bool g_SnowReady;           // the snow render path is set up
+extern bool g_StereoReady;         // the red/cyan render path is set up
+extern int g_StereoStep;           // eye-separation step of the red/cyan path, 1..3 (V key)
+extern bool g_SuppressGameErrors;  // the player chose to silence frame errors
+extern int g_FrameCount;           // frames ended normally since start
+extern bool g_ShowFps;             // F2
+extern int g_ScreenshotNo;         // number of the next "sc%06d.bmp"

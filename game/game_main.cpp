@@ -1,0 +1,217 @@
+// The frame driver and the game-mode machine.
+#include "game/game_main.h"
+
+#include <cstdio>
+
+#include "framework/character/character.h"
+#include "framework/graphics/directx9.h"
+#include "framework/graphics/font.h"
+#include "framework/input/input.h"
+#include "framework/platform/frame_timer.h"
+#include "framework/sound/sound.h"
+#include "framework/thread/thread.h"
+#include "game/globals.h"
+#include "game/render_paths.h"
+#include "game/screen_steps.h"
+#include "game/screens/title.h"
+#include "game/stage_link.h"
+#include "game/startup.h"
+
+namespace {
+
+// Logical input buttons read by the hot keys.
+constexpr int kButtonX = 5;
+constexpr int kButtonC = 6;
+constexpr int kButtonV = 7;
+constexpr int kButtonF1 = 8;
+constexpr int kButtonF2 = 9;
+constexpr int kButtonF8 = 15;
+constexpr int kButtonEsc = 20;
+
+constexpr int kFirstLoadingMode = 4;  // loading of stage N is 3 + N
+constexpr int kLastLoadingMode = 16;
+constexpr int kFirstPlayMode = 17;    // play of stage N is 16 + N
+constexpr int kLastPlayMode = 29;
+constexpr int kContinueMode = 31;
+constexpr int kEndingMode = 32;
+constexpr int kQuitMode = 33;
+
+void WriteClearRecord() {
+  if (FILE* record = fopen("clear.dat", "wt")) {
+    fputs("congratulations!!", record);
+    fclose(record);
+  }
+}
+
+void StepLoadingMode(int stage) {
+  if (g_GameMode == kFirstLoadingMode) g_Lives = 3;
+  if (!g_StageLoader) {
+    g_StageLoader = NewStageLoader(stage);
+    if (g_StageLoader) g_StageLoader->Start();
+  }
+  if (!StepStageTitle(stage)) {
+    g_GameMode = 16 + stage;
+    if (g_StageLoader) g_StageLoader->SetPriority(2);
+  }
+}
+
+void StepPlayMode(int stage) {
+  if (!g_StageLoader || g_StageLoader->GetState() != 2) return;
+  int result = RunStageStep(stage);
+  SetUpStageRenderPath(stage);
+  if (result != 1 && result != 2) return;
+  delete g_StageLoader;
+  g_StageLoader = nullptr;
+  if (result == 1) {
+    if (stage == 13) {
+      g_GameMode = kEndingMode;
+      WriteClearRecord();
+    } else {
+      g_GameMode = 4 + stage;
+    }
+  } else {
+    g_ContinueMode = 3 + stage;
+    g_GameMode = kContinueMode;
+  }
+  ReleaseStageRenderPath(stage);
+}
+
+// Runs the step of the current mode and applies its result. False when the frame must end here
+// (the quit mode, or a failed start-up).
+bool StepGameMode() {
+  int mode = g_GameMode;
+  if (mode == 0) {
+    if (InitGame(g_hWnd)) {
+      g_GameMode = 1;
+      return true;
+    }
+    PostMessageA(g_hWnd, WM_CLOSE, 0, 0);
+    g_GameMode = kQuitMode;
+    return false;
+  }
+  if (mode == 1) {
+    if (!StepLogo()) g_GameMode = 2;
+  } else if (mode == 2) {
+    if (!StepOpening()) g_GameMode = 3;
+  } else if (mode == 3) {
+    if (!StepTitle()) {
+      g_ViewMode = 0;
+      g_GameMode = kFirstLoadingMode;
+    }
+  } else if (mode >= kFirstLoadingMode && mode <= kLastLoadingMode) {
+    StepLoadingMode(mode - 3);
+  } else if (mode >= kFirstPlayMode && mode <= kLastPlayMode) {
+    StepPlayMode(mode - 16);
+  } else if (mode == kContinueMode) {
+    g_Lives = 3;
+    int result = StepContinue();
+    if (result == 1) g_GameMode = g_ContinueMode;
+    else if (result == 2) g_GameMode = 3;
+  } else if (mode == kEndingMode) {
+    g_Score = 0;
+    if (!StepEnding()) g_GameMode = 3;
+  } else if (mode == kQuitMode) {
+    ReleaseSnowShader();
+    PostMessageA(g_hWnd, WM_CLOSE, 0, 0);
+    return false;
+  }
+  // Mode 30 (idle) and anything above 33 run no step.
+  return true;
+}
+
+void HandleHotKeys() {
+  if (g_Input.IsPush(kButtonC)) {
+    g_Paused = !g_Paused;
+    if (g_SoundOn && g_Paused) PlayEffect(".\\data\\sound\\pause.wav", 0, 0);
+  }
+  if (!g_Paused && g_Input.IsPush(kButtonX)) g_ViewMode = NextViewMode(g_ViewMode);
+  if (g_Input.IsPush(kButtonEsc)) g_GameMode = kQuitMode;
+  if (g_Input.IsPush(kButtonF1)) g_DrawInterval = NextDrawInterval(g_DrawInterval);
+  if (g_Input.IsPush(kButtonF8)) {
+    char name[32];
+    FormatScreenshotName(name, sizeof name, g_ScreenshotNo);
+    ++g_ScreenshotNo;
+    g_DirectX9.SaveScreen(name);
+    MessageBeep(0xFFFFFFFF);
+  }
+  if (g_Input.IsPush(kButtonF2)) g_ShowFps = !g_ShowFps;
+}
+
+// Draws the frame. `sceneOpen` tells the caller's error handler whether a scene was begun and
+// not yet ended.
+void DrawFrame(bool& sceneOpen) {
+  g_DirectX9.BeginRender();
+  sceneOpen = true;
+  DrawScene();
+  if (g_Paused) g_Font.DrawString(270, 220, 32, 32, 20, 0xFFFFFFFF, "PAUSE");
+  if (g_ShowFps) {
+    char line[64];
+    FormatFpsLine(line, sizeof line, g_FpsAvg, g_LoadAvg, g_DrawInterval);
+    g_Font.DrawString(30, 450, 24, 24, 15, 0xFFFFFFFF, line);
+  }
+  sceneOpen = false;
+  g_DirectX9.EndRender();
+}
+
+}  // namespace
+
+int NextDrawInterval(int interval) {
+  switch (interval) {
+    case 1: return 2;
+    case 2: return 4;
+    case 4: return 1;
+    default: return interval;
+  }
+}
+
+int NextViewMode(int viewMode) {
+  switch (viewMode) {
+    case 0: return 1;
+    case 1: return 2;
+    case 2: return 0;
+    default: return viewMode;
+  }
+}
+
+int WrapStereoStep(int step) { return step > 3 ? 1 : step; }
+
+bool IsDrawFrame(int frameCount, int drawInterval) { return frameCount % drawInterval == 0; }
+
+void FormatFpsLine(char* out, std::size_t size, float fpsAvg, float loadAvg, int drawInterval) {
+  snprintf(out, size, "FPS: %d:%d CPU: %d", static_cast<int>(fpsAvg / drawInterval),
+           60 / drawInterval, static_cast<int>(loadAvg * 100));
+}
+
+void FormatScreenshotName(char* out, std::size_t size, int number) {
+  snprintf(out, size, "sc%06d.bmp", number);
+}
+
+void ReportGameError(const char* message) {
+  if (g_SuppressGameErrors) return;
+  MessageBoxA(g_hWnd, message, "Error", MB_OK);
+  if (MessageBoxA(g_hWnd, "今後エラーメッセージ(Game)の表示を抑制しますか？", "注意", MB_YESNO) ==
+      IDYES) {
+    g_SuppressGameErrors = true;
+  }
+}
+
+bool GameMain() {
+  bool sceneOpen = false;
+  try {
+    g_Input.GetStatus();
+    if (!StepGameMode()) return true;
+    HandleHotKeys();
+    if (!g_Paused) g_CharacterSystem->UpdateAll();
+    if (g_Input.IsPush(kButtonV)) ++g_StereoStep;
+    g_StereoStep = WrapStereoStep(g_StereoStep);
+    if (IsDrawFrame(g_FrameCount, g_DrawInterval)) DrawFrame(sceneOpen);
+    ++g_FrameCount;
+    if (!g_Paused) g_CharacterSystem->Sweep();
+    if (!KeepFrame(kFramePeriodUs)) throw "Failed GameMain KeepFrame";
+  } catch (const char* message) {
+    // A scene left open by the failure is closed, unpresented, so the next frame can begin one.
+    if (sceneOpen && g_Device) g_Device->EndScene();
+    ReportGameError(message);
+  }
+  return true;
+}

@@ -1,0 +1,25 @@
+// One frame of the game: input, the step of the current game mode, the hot keys, update, drawing
+// every first, second or fourth frame, the sweep and the wait for the rest of the 1/60 s.
+#pragma once
+
+#include <cstddef>
+
+// Runs one frame. A message text thrown anywhere in it is shown (unless the player silenced
+// them) and ends the frame there. Always true.
+bool GameMain();
+
+// The frame period in microseconds (60 frames per second).
+constexpr int kFramePeriodUs = 16667;
+
+// The rules of the hot keys and the FPS line, apart from the frame so they can be checked alone.
+int NextDrawInterval(int interval);  // F1: 1 -> 2 -> 4 -> 1; another value stays
+int NextViewMode(int viewMode);      // X: 0 -> 1 -> 2 -> 0; another value stays
+int WrapStereoStep(int step);        // V: a step above 3 starts again at 1
+bool IsDrawFrame(int frameCount, int drawInterval);
+// "FPS: %d:%d CPU: %d": drawn frames per second, the nominal 60 / interval, the load in percent.
+void FormatFpsLine(char* out, std::size_t size, float fpsAvg, float loadAvg, int drawInterval);
+void FormatScreenshotName(char* out, std::size_t size, int number);  // "sc%06d.bmp"
+
+// Shows a message that ended a frame and asks whether to silence the next ones; does nothing once
+// the player said yes.
+void ReportGameError(const char* message);

@@ -1,0 +1,118 @@
+// Checks screenshots of the end-to-end runs. Commands (exit status 0 when the check holds):
+//   bmp_check info FILE                         prints size, mean colour and lit share
+//   bmp_check distinct FILE...                  each picture is lit and differs from the one before
+//   bmp_check half LARGE SMALL TOLERANCE        SMALL is LARGE at half size, mean error <= TOLERANCE
+//   bmp_check colour FILE X Y W H R G B DIST SHARE
+//       at least SHARE (0..1) of the pixels of the rectangle lie within DIST of colour R G B
+#include "bmp_image.h"
+
+namespace {
+
+using bmp::Image;
+using bmp::LitShare;
+using bmp::Load;
+using bmp::MeanDifference;
+
+int Info(const std::string& path) {
+  Image image;
+  if (!Load(path, image)) return 2;
+  double mean[3] = {};
+  for (size_t i = 0; i < image.rgb.size(); ++i) mean[i % 3] += image.rgb[i];
+  for (double& m : mean) m /= image.rgb.size() / 3;
+  printf("%s: %dx%d mean %.1f %.1f %.1f lit %.3f\n", path.c_str(), image.width, image.height,
+         mean[0], mean[1], mean[2], LitShare(image));
+  return 0;
+}
+
+int Distinct(int count, char** paths) {
+  int failures = 0;
+  Image previous;
+  for (int i = 0; i < count; ++i) {
+    Image image;
+    if (!Load(paths[i], image)) return 2;
+    double lit = LitShare(image);
+    if (lit < 0.02) {
+      fprintf(stderr, "%s is black (lit share %.4f)\n", paths[i], lit);
+      ++failures;
+    }
+    if (i > 0 && image.width == previous.width && image.height == previous.height) {
+      double diff = MeanDifference(image, previous);
+      if (diff < 2.0) {
+        fprintf(stderr, "%s shows the same picture as %s (mean difference %.2f)\n", paths[i],
+                paths[i - 1], diff);
+        ++failures;
+      }
+    }
+    previous = std::move(image);
+  }
+  return failures ? 1 : 0;
+}
+
+int Half(const char* largePath, const char* smallPath, double tolerance) {
+  Image large, small;
+  if (!Load(largePath, large) || !Load(smallPath, small)) return 2;
+  if (small.width * 2 != large.width || small.height * 2 != large.height) {
+    fprintf(stderr, "%s is %dx%d, not half of %s (%dx%d)\n", smallPath, small.width, small.height,
+            largePath, large.width, large.height);
+    return 1;
+  }
+  Image reduced = small;
+  for (int y = 0; y < small.height; ++y) {
+    for (int x = 0; x < small.width; ++x) {
+      for (int c = 0; c < 3; ++c) {
+        int sum = large.At(2 * x, 2 * y)[c] + large.At(2 * x + 1, 2 * y)[c] +
+                  large.At(2 * x, 2 * y + 1)[c] + large.At(2 * x + 1, 2 * y + 1)[c];
+        reduced.rgb[(static_cast<size_t>(y) * small.width + x) * 3 + c] =
+            static_cast<uint8_t>(sum / 4);
+      }
+    }
+  }
+  double diff = MeanDifference(reduced, small);
+  printf("%s vs %s: mean difference %.2f\n", largePath, smallPath, diff);
+  if (diff > tolerance) {
+    fprintf(stderr, "%s differs from %s at half size (%.2f > %.2f)\n", smallPath, largePath, diff,
+            tolerance);
+    return 1;
+  }
+  return 0;
+}
+
+int Colour(char** a) {
+  Image image;
+  if (!Load(a[0], image)) return 2;
+  int x0 = atoi(a[1]), y0 = atoi(a[2]), w = atoi(a[3]), h = atoi(a[4]);
+  int r = atoi(a[5]), g = atoi(a[6]), b = atoi(a[7]);
+  double dist = atof(a[8]), share = atof(a[9]);
+  if (x0 < 0 || y0 < 0 || w <= 0 || h <= 0 || x0 + w > image.width || y0 + h > image.height) {
+    fprintf(stderr, "%s: rectangle outside the picture\n", a[0]);
+    return 2;
+  }
+  size_t near = 0;
+  for (int y = y0; y < y0 + h; ++y) {
+    for (int x = x0; x < x0 + w; ++x) {
+      const uint8_t* p = image.At(x, y);
+      double d = std::sqrt(double(p[0] - r) * (p[0] - r) + double(p[1] - g) * (p[1] - g) +
+                           double(p[2] - b) * (p[2] - b));
+      if (d <= dist) ++near;
+    }
+  }
+  double got = static_cast<double>(near) / (static_cast<size_t>(w) * h);
+  if (got < share) {
+    fprintf(stderr, "%s: %.3f of (%d,%d %dx%d) near %d,%d,%d, wanted %.3f\n", a[0], got, x0, y0, w,
+            h, r, g, b, share);
+    return 1;
+  }
+  return 0;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  std::string command = argc > 1 ? argv[1] : "";
+  if (command == "info" && argc == 3) return Info(argv[2]);
+  if (command == "distinct" && argc >= 3) return Distinct(argc - 2, argv + 2);
+  if (command == "half" && argc == 5) return Half(argv[2], argv[3], atof(argv[4]));
+  if (command == "colour" && argc == 12) return Colour(argv + 2);
+  fprintf(stderr, "usage: bmp_check info|distinct|half|colour ...\n");
+  return 2;
+}

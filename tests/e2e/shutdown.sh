@@ -1,0 +1,79 @@
+#!/usr/bin/env bash
+# Quits the game at every screen, with Esc in the middle of a screen and at the very frame that
+# creates the next one, and checks each time that it ends cleanly: status 0, no message box, the
+# single-instance guard free for the next run. A second copy started beside a running one ends
+# at once and leaves the first alone.
+# Arguments: the runnable game folder, the screenshot checker (unused here).
+set -euo pipefail
+game_dir=$(cd "$1" && pwd)
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+
+export BRISVANE_HEADLESS=1 BRISVANE_FAST=1 SDL_AUDIODRIVER=${SDL_AUDIODRIVER:-dummy}
+export XDG_RUNTIME_DIR="$work/runtime"  # the guard's lock, apart from other runs
+mkdir -m 700 "$XDG_RUNTIME_DIR"
+
+mkdir "$work/game"
+ln -s "$game_dir/data" "$work/game/data"
+printf '0 0 1 0 0 0 1\n' >"$work/game/Config.dat"
+
+failures=0
+# run LABEL ESC_FRAME [EXTRA_KEY_LINES]: Esc is held from ESC_FRAME on; an F8 one frame before
+# proves that the run got that far.
+run() {
+  local label=$1 esc=$2 extra=${3:-}
+  rm -f "$work/game"/sc*.bmp
+  printf '%s\n%s F8\n' "$extra" "$((esc - 1))" >"$work/keys"
+  local status=0
+  (cd "$work/game" && BRISVANE_INPUT="$work/keys" BRISVANE_MAX_FRAMES=$esc \
+     timeout 300 "$game_dir/brisvane" 2>"$work/stderr") || status=$?
+  if [ $status -ne 0 ]; then
+    echo "FAIL $label: status $status"; cat "$work/stderr"; failures=$((failures + 1)); return
+  fi
+  if grep -E '(Error|警告|注意)' "$work/stderr"; then
+    echo "FAIL $label: message boxes"; failures=$((failures + 1)); return
+  fi
+  if [ ! -f "$work/game/sc000000.bmp" ]; then
+    echo "FAIL $label: did not reach frame $((esc - 1))"; failures=$((failures + 1)); return
+  fi
+  echo "ok $label"
+}
+
+# Frames from the first input poll: logo 1..521, opening 523..3101, title 3103.., and with Z at
+# 3200 the stage title 3287..3866, then the play mode.
+run "logo created" 2
+run "logo" 300
+run "opening created" 523
+run "opening" 1500
+run "title created" 3103
+run "title" 3150
+run "title started" 3230 "3200 Z"
+run "stage title created" 3287 "3200 Z"
+run "stage title" 3500 "3200 Z"
+run "play mode" 3900 "3200 Z"
+
+# A second copy while one runs: it ends at once, the first goes on to its last frame.
+rm -f "$work/game"/sc*.bmp
+printf '2999 F8\n' >"$work/keys"
+(cd "$work/game" && BRISVANE_INPUT="$work/keys" BRISVANE_MAX_FRAMES=3000 \
+   timeout 300 "$game_dir/brisvane" 2>"$work/first.stderr") &
+first=$!
+sleep 2
+mkdir -p "$work/second"
+ln -s "$game_dir/data" "$work/second/data"
+printf '0 0 1 0 0 0 1\n' >"$work/second/Config.dat"
+printf '1 F8\n' >"$work/second/keys"
+second_status=0
+(cd "$work/second" && BRISVANE_INPUT="$work/second/keys" BRISVANE_MAX_FRAMES=5 \
+   timeout 60 "$game_dir/brisvane" 2>/dev/null) || second_status=$?
+first_status=0
+wait $first || first_status=$?
+if [ $second_status -ne 0 ] || [ -f "$work/second/sc000000.bmp" ]; then
+  echo "FAIL second copy: status $second_status, it ran frames"; failures=$((failures + 1))
+elif [ $first_status -ne 0 ] || [ ! -f "$work/game/sc000000.bmp" ]; then
+  echo "FAIL first copy beside a second: status $first_status"; failures=$((failures + 1))
+else
+  echo "ok second copy"
+fi
+
+exit $((failures > 0))

@@ -1,0 +1,122 @@
+// Reading "Config.dat" and the clear record, in a scratch working directory.
+#include <gtest/gtest.h>
+
+#include <unistd.h>
+
+#include <cstdio>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "game/config.h"
+#include "game/globals.h"
+
+namespace {
+
+std::vector<std::string> g_Boxes;
+
+int RecordBox(HWND, const char* text, const char* caption, UINT type) {
+  g_Boxes.push_back(std::string(caption) + "|" + text + "|" + std::to_string(type));
+  return IDOK;
+}
+
+struct Settings {
+  int drawInterval, screenW, screenH;
+  bool windowed, soundOn, waterOn, stencilOn, cleared;
+};
+
+Settings Current() {
+  return {g_DrawInterval, g_ScreenW, g_ScreenH, g_Windowed,
+          g_SoundOn,      g_WaterEffectOn, g_StencilEffectOn, g_Cleared};
+}
+
+void ResetSettings() {
+  g_DrawInterval = 1;
+  g_ScreenW = 640;
+  g_ScreenH = 480;
+  g_Windowed = false;
+  g_SoundOn = true;
+  g_WaterEffectOn = true;
+  g_StencilEffectOn = true;
+  g_Cleared = false;
+}
+
+void WriteFile(const char* name, const std::string& text) {
+  FILE* f = fopen(name, "w");
+  ASSERT_NE(f, nullptr);
+  fputs(text.c_str(), f);
+  fclose(f);
+}
+
+class ConfigTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    previous_ = std::filesystem::current_path();
+    dir_ = std::filesystem::temp_directory_path() /
+           ("brisvane-config-" + std::to_string(getpid()));
+    std::filesystem::create_directories(dir_);
+    std::filesystem::current_path(dir_);
+    ResetSettings();
+    g_Boxes.clear();
+    oldHook_ = compat::SetMessageBoxHookForTesting(RecordBox);
+  }
+  void TearDown() override {
+    compat::SetMessageBoxHookForTesting(oldHook_);
+    std::filesystem::current_path(previous_);
+    std::filesystem::remove_all(dir_);
+    ResetSettings();
+  }
+  std::filesystem::path previous_, dir_;
+  compat::MessageBoxHook oldHook_ = nullptr;
+};
+
+void ExpectSettings(const Settings& got, const Settings& want, const std::string& label) {
+  EXPECT_EQ(got.drawInterval, want.drawInterval) << label;
+  EXPECT_EQ(got.screenW, want.screenW) << label;
+  EXPECT_EQ(got.screenH, want.screenH) << label;
+  EXPECT_EQ(got.windowed, want.windowed) << label;
+  EXPECT_EQ(got.soundOn, want.soundOn) << label;
+  EXPECT_EQ(got.waterOn, want.waterOn) << label;
+  EXPECT_EQ(got.stencilOn, want.stencilOn) << label;
+  EXPECT_EQ(got.cleared, want.cleared) << label;
+}
+
+}  // namespace
+
+TEST_F(ConfigTest, FieldsSetTheSettings) {
+  struct Case { const char* config; bool clearRecord; Settings want; };
+  const Case cases[] = {
+      // The defaults the configuration program writes.
+      {"0 0 1 0 0 0 0\n", false, {1, 640, 480, true, true, true, true, false}},
+      // All ones: every second frame, 320 x 240, windowed, all off, clear record ignored.
+      {"1 1 1 1 1 1 1\n", true, {2, 320, 240, true, false, false, false, false}},
+      {"2 0 0 0 0 0 0\n", false, {4, 640, 480, false, true, true, true, false}},
+      // Frame skip outside 0..2 leaves the interval; any non-zero resolution is the low one.
+      {"3 5 0 0 0 0 0\n", false, {1, 320, 240, false, true, true, true, false}},
+      {"-1 0 0 0 0 0 0\n", false, {1, 640, 480, false, true, true, true, false}},
+      // The clear record counts only when it is not ignored.
+      {"0 0 1 0 0 0 0\n", true, {1, 640, 480, true, true, true, true, true}},
+      {"0 0 1 0 0 0 2\n", true, {1, 640, 480, true, true, true, true, false}},
+      // Windows line ends and a short file: the missing fields keep their values.
+      {"1 1 1 0 0 0 0\r\n", true, {2, 320, 240, true, true, true, true, true}},
+      {"1 1", true, {2, 320, 240, false, true, true, true, false}},
+      {"", true, {1, 640, 480, false, true, true, true, false}},
+  };
+  for (const Case& c : cases) {
+    ResetSettings();
+    std::filesystem::remove("clear.dat");
+    WriteFile("Config.dat", c.config);
+    if (c.clearRecord) WriteFile("clear.dat", "congratulations!!");
+    EXPECT_TRUE(ReadConfig()) << c.config;
+    ExpectSettings(Current(), c.want, c.config);
+  }
+  EXPECT_TRUE(g_Boxes.empty());
+}
+
+TEST_F(ConfigTest, MissingFileIsReportedAndKeepsTheDefaultsEvenWithAClearRecord) {
+  WriteFile("clear.dat", "congratulations!!");
+  EXPECT_FALSE(ReadConfig());
+  ExpectSettings(Current(), {1, 640, 480, false, true, true, true, false}, "missing");
+  ASSERT_EQ(g_Boxes.size(), 1u);
+  EXPECT_EQ(g_Boxes[0], "Error!!|Config.datが読み込めません。デフォルト設定で起動します。|48");
+}

@@ -1,0 +1,286 @@
+// The frame driver on the real device, in a window under the test display: start-up, the hot
+// keys, a failed start-up, screen hand-overs, and the continue and ending screens with their
+// pictures. Each test starts from game mode 0 in a scratch working directory.
+#include <gtest/gtest.h>
+
+#include <unistd.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "compat/win32/test_env.h"
+#include "e2e/bmp_image.h"
+#include "framework/character/character.h"
+#include "game/game_main.h"
+#include "game/globals.h"
+#include "game/screen_steps.h"
+#include "game/win_main.h"
+
+namespace {
+
+std::vector<std::string> g_Boxes;
+
+int RecordBox(HWND, const char* text, const char* caption, UINT) {
+  g_Boxes.push_back(std::string(caption) + ": " + text);
+  return IDNO;
+}
+
+class FrameDriverTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    setenv("SDL_AUDIODRIVER", "dummy", 0);
+    compat::SetHeadlessForTesting(true);
+    compat::SetFastForTesting(true);
+    compat::ResetInputForTesting(nullptr, -1);  // the keys come from the test alone
+    previous_ = std::filesystem::current_path();
+    dir_ = std::filesystem::temp_directory_path() / ("brisvane-frames-" + std::to_string(getpid()));
+    std::filesystem::remove_all(dir_);
+    std::filesystem::create_directories(dir_);
+    std::filesystem::current_path(dir_);
+    g_Boxes.clear();
+    oldHook_ = compat::SetMessageBoxHookForTesting(RecordBox);
+    g_Windowed = true;
+    g_SoundOn = true;
+  }
+
+  void TearDown() override {
+    if (g_hWnd && IsWindow(g_hWnd)) DestroyWindow(g_hWnd);
+    Pump();
+    EXPECT_EQ(g_CharacterSystem, nullptr) << "EndGame did not run";
+    EXPECT_TRUE(g_CharacterList.empty());
+    compat::SetMessageBoxHookForTesting(oldHook_);
+    std::filesystem::current_path(previous_);
+    std::filesystem::remove_all(dir_);
+    g_hWnd = nullptr;
+    g_GameMode = 0;
+    g_Paused = false;
+    g_DrawInterval = 1;
+    g_ViewMode = 0;
+    g_StereoStep = 2;
+    g_ShowFps = false;
+    g_ScreenshotNo = 0;
+    // Screens deleted by EndGame reported their end; the next test starts afresh.
+    for (StepState* state : {&g_LogoStepState, &g_OpeningStepState, &g_StageTitleStepState,
+                             &g_ContinueStepState, &g_EndingStepState}) {
+      *state = 0;
+    }
+  }
+
+  void LinkData() {
+    std::filesystem::create_directory_symlink(std::filesystem::path(BRISVANE_GAME_DIR) / "data",
+                                              dir_ / "data");
+  }
+
+  void OpenWindow() {
+    WNDCLASSEXA windowClass = {};
+    windowClass.cbSize = 48;
+    windowClass.lpfnWndProc = WndProc;
+    windowClass.hInstance = GetModuleHandleA(nullptr);
+    windowClass.lpszClassName = "Brisvane";
+    RegisterClassExA(&windowClass);
+    RECT rect = {0, 0, g_ScreenW, g_ScreenH};
+    AdjustWindowRect(&rect, 0x00C80000, FALSE);
+    g_hWnd = CreateWindowExA(0, "Brisvane", "Brisvane", 0x00C80000, 0, 0, rect.right - rect.left,
+                             rect.bottom - rect.top, GetDesktopWindow(), nullptr,
+                             windowClass.hInstance, nullptr);
+    ASSERT_NE(g_hWnd, nullptr);
+    ShowWindow(g_hWnd, SW_SHOWNORMAL);
+  }
+
+  // Takes every pending message, as the message loop does between frames. False once the quit
+  // message came.
+  bool Pump() {
+    MSG message;
+    while (PeekMessageA(&message, nullptr, 0, 0, PM_REMOVE)) {
+      if (message.message == WM_QUIT) return false;
+      TranslateMessage(&message);
+      DispatchMessageA(&message);
+    }
+    return true;
+  }
+
+  bool Frame() {
+    if (!Pump() || !g_hWnd || !IsWindow(g_hWnd)) return false;
+    GameMain();
+    return true;
+  }
+
+  void StartGame() {
+    LinkData();
+    OpenWindow();
+    ASSERT_TRUE(Frame());
+    ASSERT_EQ(g_GameMode, 1) << (g_Boxes.empty() ? "" : g_Boxes[0]);
+    ASSERT_NE(g_CharacterSystem, nullptr);
+  }
+
+  // Holds a key for one frame and lets it go in the next.
+  void Press(int virtualKey) {
+    compat::SetKeyDown(virtualKey, true);
+    Frame();
+    compat::SetKeyDown(virtualKey, false);
+    Frame();
+  }
+
+  // Runs frames until the mode changes; returns how many frames ran.
+  int RunUntilModeLeaves(int mode, int limit) {
+    int frames = 0;
+    while (g_GameMode == mode && frames < limit && Frame()) ++frames;
+    return frames;
+  }
+
+  // Saves the back buffer through F8 and loads it.
+  bmp::Image Screenshot() {
+    int number = g_ScreenshotNo;
+    Press(VK_F8);
+    char name[32];
+    FormatScreenshotName(name, sizeof name, number);
+    bmp::Image image;
+    EXPECT_TRUE(bmp::Load(name, image)) << name;
+    return image;
+  }
+
+  std::filesystem::path previous_, dir_;
+  compat::MessageBoxHook oldHook_ = nullptr;
+};
+
+}  // namespace
+
+TEST_F(FrameDriverTest, HotKeysChangeTheirSettings) {
+  StartGame();
+  g_GameMode = 30;  // idle: no screen, only the hot keys
+
+  struct Case { int key; bool paused; int interval, viewMode, stereoStep; bool fps; };
+  const Case cases[] = {
+      {VK_F1, false, 2, 0, 2, false},
+      {VK_F1, false, 4, 0, 2, false},
+      {VK_F1, false, 1, 0, 2, false},
+      {'X', false, 1, 1, 2, false},
+      {'C', true, 1, 1, 2, false},
+      {'X', true, 1, 1, 2, false},  // the view key waits while paused
+      {'V', true, 1, 1, 3, false},  // the stereo key does not
+      {'V', true, 1, 1, 1, false},
+      {'C', false, 1, 1, 1, false},
+      {'X', false, 1, 2, 1, false},
+      {'X', false, 1, 0, 1, false},
+      {VK_F2, false, 1, 0, 1, true},
+      {VK_F2, false, 1, 0, 1, false},
+  };
+  for (const Case& c : cases) {
+    Press(c.key);
+    EXPECT_EQ(g_Paused, c.paused) << c.key;
+    EXPECT_EQ(g_DrawInterval, c.interval) << c.key;
+    EXPECT_EQ(g_ViewMode, c.viewMode) << c.key;
+    EXPECT_EQ(g_StereoStep, c.stereoStep) << c.key;
+    EXPECT_EQ(g_ShowFps, c.fps) << c.key;
+  }
+
+  // Holding a key acts once.
+  compat::SetKeyDown(VK_F1, true);
+  for (int i = 0; i < 5; ++i) Frame();
+  compat::SetKeyDown(VK_F1, false);
+  EXPECT_EQ(g_DrawInterval, 2);
+  g_DrawInterval = 1;
+
+  for (int i = 0; i < 3; ++i) Press(VK_F8);
+  EXPECT_EQ(g_ScreenshotNo, 3);
+  for (const char* name : {"sc000000.bmp", "sc000001.bmp", "sc000002.bmp"}) {
+    EXPECT_TRUE(std::filesystem::exists(name)) << name;
+  }
+  EXPECT_FALSE(std::filesystem::exists("sc000003.bmp"));
+
+  // Esc: the quit mode runs in the next frame and closes the window, whose end runs EndGame.
+  int frameCount = g_FrameCount;
+  compat::SetKeyDown(VK_ESCAPE, true);
+  Frame();
+  compat::SetKeyDown(VK_ESCAPE, false);
+  EXPECT_EQ(g_GameMode, 33);
+  EXPECT_TRUE(Frame());
+  EXPECT_EQ(g_FrameCount, frameCount + 1);  // the quit frame ends before counting
+  EXPECT_FALSE(Pump());
+  EXPECT_FALSE(IsWindow(g_hWnd));
+  EXPECT_EQ(g_CharacterSystem, nullptr);
+  EXPECT_TRUE(g_Boxes.empty()) << g_Boxes[0];
+}
+
+TEST_F(FrameDriverTest, PauseFreezesCharactersButStepsAndDrawingGoOn) {
+  StartGame();
+  g_GameMode = 4;  // the stage title of stage 1
+  Frame();
+  ASSERT_EQ(g_CharacterList.size(), 2u);  // the screen and its fade-in
+  CCharacter* screen = g_CharacterList[0];
+  int age = screen->m_Age;
+  Press('C');
+  ASSERT_TRUE(g_Paused);
+  for (int i = 0; i < 10; ++i) Frame();
+  EXPECT_EQ(screen->m_Age, age);  // C is handled before the update of its own frame
+  EXPECT_EQ(g_Lives, 3);
+  Press('C');
+  EXPECT_EQ(screen->m_Age, age + 2);
+}
+
+TEST_F(FrameDriverTest, FailedStartUpShowsItsMessageAndClosesTheWindow) {
+  OpenWindow();  // no data: the font cannot be loaded
+  int frameCount = g_FrameCount;
+  ASSERT_TRUE(Frame());
+  EXPECT_EQ(g_GameMode, 33);
+  ASSERT_FALSE(g_Boxes.empty());
+  EXPECT_EQ(g_Boxes[0].rfind("Error: ", 0), 0u) << g_Boxes[0];
+  EXPECT_EQ(g_Boxes.size(), 1u);
+  EXPECT_EQ(g_FrameCount, frameCount);  // the frame ended at once
+  EXPECT_FALSE(Pump());        // the close request destroyed the window
+  EXPECT_FALSE(IsWindow(g_hWnd));
+  EXPECT_EQ(g_CharacterSystem, nullptr);
+}
+
+TEST_F(FrameDriverTest, HandOverTakesTwoFramesAfterTheScreensLastFrame) {
+  StartGame();
+  g_GameMode = 4;
+  g_Lives = 0;
+  // The stage title lives 580 frames from its creation frame; the step reports the end in the
+  // next frame, which moves to the play mode.
+  EXPECT_EQ(RunUntilModeLeaves(4, 2000), 581);
+  EXPECT_EQ(g_GameMode, 17);
+  EXPECT_EQ(g_Lives, 3);
+  EXPECT_EQ(g_StageTitleStepState, 0);
+  // Stage play is not there yet: the play mode waits without a stage, and Esc still quits.
+  for (int i = 0; i < 30; ++i) ASSERT_TRUE(Frame());
+  EXPECT_EQ(g_GameMode, 17);
+  EXPECT_TRUE(g_Boxes.empty()) << g_Boxes[0];
+}
+
+TEST_F(FrameDriverTest, ContinueScreenResumesTheLostStageWithThreeLives) {
+  StartGame();
+  g_ContinueMode = 10;  // stage 7 was lost
+  g_Lives = 0;
+  g_GameMode = 31;
+  for (int i = 0; i < 300; ++i) Frame();
+  EXPECT_EQ(g_Lives, 3);
+  bmp::Image picture = Screenshot();
+  EXPECT_GT(bmp::LitShare(picture), 0.2);
+  // Without input the highlighted choice, continue, is taken at age 644.
+  RunUntilModeLeaves(31, 2000);
+  EXPECT_EQ(g_GameMode, 10);
+  EXPECT_EQ(g_ContinueStepState, 0);
+  Frame();  // the stage title of stage 7 replaces what was left
+  EXPECT_EQ(g_GameMode, 10);
+  EXPECT_TRUE(g_Boxes.empty()) << g_Boxes[0];
+}
+
+TEST_F(FrameDriverTest, EndingPlaysWithScoreZeroAndReturnsToTheTitle) {
+  StartGame();
+  g_Score = 123456;
+  g_GameMode = 32;
+  for (int i = 0; i < 600; ++i) Frame();
+  EXPECT_EQ(g_Score, 0);
+  bmp::Image early = Screenshot();
+  for (int i = 0; i < 3000; ++i) Frame();
+  bmp::Image late = Screenshot();
+  EXPECT_GT(bmp::LitShare(early), 0.05);
+  EXPECT_GT(bmp::LitShare(late), 0.05);
+  EXPECT_GT(bmp::MeanDifference(early, late), 2.0);
+  RunUntilModeLeaves(32, 5000);
+  EXPECT_EQ(g_GameMode, 3);
+  EXPECT_TRUE(g_Boxes.empty()) << g_Boxes[0];
+}
