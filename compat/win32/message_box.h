@@ -26,7 +26,7 @@ constexpr int IDYES = 6;
 constexpr int IDNO = 7;
 
 int MessageBoxA(HWND owner, LPCSTR text, LPCSTR caption, UINT type);
-// A short tone on the audio device when one is open to this process, else nothing.
+// Accepted and silent: the game's own sound owns the audio device.
 BOOL MessageBeep(UINT type);
 
 namespace compat {

@@ -1,0 +1,91 @@
+// The performance counter, the millisecond clock and Sleep over CLOCK_MONOTONIC (see timing.h).
+#include "compat/win32/timing.h"
+
+#include <time.h>
+
+#include <atomic>
+#include <thread>
+
+#include "compat/win32/test_env.h"
+
+namespace compat {
+namespace {
+
+constexpr LONGLONG kTicksPerSecond = 1000000;
+constexpr LONGLONG kStartTicks = 3600LL * kTicksPerSecond;  // the counter starts an hour above 0
+constexpr LONGLONG kFastReadStep = 100;                     // us added by each reading in fast mode
+
+LONGLONG MonotonicMicroseconds() {
+  timespec ts;
+  clock_gettime(CLOCK_MONOTONIC, &ts);
+  return static_cast<LONGLONG>(ts.tv_sec) * kTicksPerSecond + ts.tv_nsec / 1000;
+}
+
+class SystemClock : public Clock {
+ public:
+  SystemClock() : origin_(MonotonicMicroseconds()) {}
+
+  LONGLONG NowMicroseconds() override {
+    LONGLONG offset = offset_.load();
+    if (GetTestEnvironment().fast) offset = offset_.fetch_add(kFastReadStep) + kFastReadStep;
+    return MonotonicMicroseconds() - origin_ + kStartTicks + offset;
+  }
+
+  void SleepMilliseconds(DWORD milliseconds) override {
+    if (GetTestEnvironment().fast) {
+      offset_.fetch_add(static_cast<LONGLONG>(milliseconds) * 1000);
+      std::this_thread::yield();
+      return;
+    }
+    if (milliseconds == 0) {
+      std::this_thread::yield();
+      return;
+    }
+    timespec ts{static_cast<time_t>(milliseconds / 1000), static_cast<long>(milliseconds % 1000) * 1000000L};
+    while (nanosleep(&ts, &ts) != 0) {
+    }
+  }
+
+ private:
+  LONGLONG origin_;
+  std::atomic<LONGLONG> offset_{0};  // time that fast mode skipped
+};
+
+SystemClock& TheSystemClock() {
+  static SystemClock clock;
+  return clock;
+}
+
+std::atomic<Clock*> g_testClock{nullptr};
+std::atomic<bool> g_counterAvailable{true};
+
+Clock& CurrentClock() {
+  Clock* test = g_testClock.load();
+  return test ? *test : TheSystemClock();
+}
+
+}  // namespace
+
+void SetClockForTesting(Clock* clock) { g_testClock = clock; }
+void SetPerformanceCounterAvailableForTesting(bool available) { g_counterAvailable = available; }
+
+}  // namespace compat
+
+BOOL QueryPerformanceCounter(LARGE_INTEGER* count) {
+  if (!count || !compat::g_counterAvailable) return FALSE;
+  count->QuadPart = compat::CurrentClock().NowMicroseconds();
+  return TRUE;
+}
+
+BOOL QueryPerformanceFrequency(LARGE_INTEGER* frequency) {
+  if (!frequency || !compat::g_counterAvailable) return FALSE;
+  frequency->QuadPart = compat::kTicksPerSecond;
+  return TRUE;
+}
+
+DWORD timeGetTime() { return static_cast<DWORD>(compat::CurrentClock().NowMicroseconds() / 1000); }
+
+MMRESULT timeBeginPeriod(UINT period) { return period >= 1 && period <= 1000 ? TIMERR_NOERROR : TIMERR_NOCANDO; }
+MMRESULT timeEndPeriod(UINT period) { return period >= 1 && period <= 1000 ? TIMERR_NOERROR : TIMERR_NOCANDO; }
+
+void Sleep(DWORD milliseconds) { compat::CurrentClock().SleepMilliseconds(milliseconds); }
