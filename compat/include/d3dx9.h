@@ -4,3 +4,5 @@
 
 #include "compat/d3dx9/d3dx9_math.h"
 #include "compat/d3dx9/d3dx9_tex.h"
+#include "compat/d3dx9/mesh/d3dx9_mesh.h"
+#include "compat/d3dx9/mesh/d3dx9_anim.h"
