@@ -1,0 +1,160 @@
+// Textures from picture files (through stb_image) and surfaces to BMP files.
+#include <stb_image.h>
+
+#include <algorithm>
+#include <cctype>
+#include <cstdio>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "compat/crt/paths.h"
+#include "compat/d3d9/texture.h"
+#include "compat/d3dx9/d3dx9_tex.h"
+
+namespace {
+
+UINT NextPowerOfTwo(UINT v) {
+  UINT p = 1;
+  while (p < v) p <<= 1;
+  return p;
+}
+
+bool EndsWithNoCase(const std::string& s, const char* suffix) {
+  std::size_t n = std::strlen(suffix);
+  if (s.size() < n) return false;
+  for (std::size_t i = 0; i < n; ++i)
+    if (std::tolower(static_cast<unsigned char>(s[s.size() - n + i])) != suffix[i]) return false;
+  return true;
+}
+
+// Bilinear stretch of an RGBA picture to a new size (texel centres mapped onto texel centres).
+std::vector<unsigned char> Stretch(const unsigned char* src, int w, int h, int nw, int nh) {
+  std::vector<unsigned char> out(std::size_t(nw) * nh * 4);
+  for (int y = 0; y < nh; ++y) {
+    float fy = std::clamp((y + 0.5f) * h / nh - 0.5f, 0.0f, static_cast<float>(h - 1));
+    int y0 = static_cast<int>(fy), y1 = std::min(y0 + 1, h - 1);
+    float ty = fy - y0;
+    for (int x = 0; x < nw; ++x) {
+      float fx = std::clamp((x + 0.5f) * w / nw - 0.5f, 0.0f, static_cast<float>(w - 1));
+      int x0 = static_cast<int>(fx), x1 = std::min(x0 + 1, w - 1);
+      float tx = fx - x0;
+      for (int c = 0; c < 4; ++c) {
+        float a = src[(std::size_t(y0) * w + x0) * 4 + c], b = src[(std::size_t(y0) * w + x1) * 4 + c];
+        float d = src[(std::size_t(y1) * w + x0) * 4 + c], e = src[(std::size_t(y1) * w + x1) * 4 + c];
+        float v = (a * (1 - tx) + b * tx) * (1 - ty) + (d * (1 - tx) + e * tx) * ty;
+        out[(std::size_t(y) * nw + x) * 4 + c] = static_cast<unsigned char>(std::clamp(v + 0.5f, 0.0f, 255.0f));
+      }
+    }
+  }
+  return out;
+}
+
+// The next level of a mip chain: the mean of each 2×2 block (1×2 or 2×1 at the thin end).
+std::vector<unsigned char> HalfSize(const std::vector<unsigned char>& src, int w, int h, int nw, int nh) {
+  std::vector<unsigned char> out(std::size_t(nw) * nh * 4);
+  for (int y = 0; y < nh; ++y)
+    for (int x = 0; x < nw; ++x)
+      for (int c = 0; c < 4; ++c) {
+        int sx0 = std::min(2 * x, w - 1), sx1 = std::min(2 * x + 1, w - 1);
+        int sy0 = std::min(2 * y, h - 1), sy1 = std::min(2 * y + 1, h - 1);
+        int sum = src[(std::size_t(sy0) * w + sx0) * 4 + c] + src[(std::size_t(sy0) * w + sx1) * 4 + c] +
+                  src[(std::size_t(sy1) * w + sx0) * 4 + c] + src[(std::size_t(sy1) * w + sx1) * 4 + c];
+        out[(std::size_t(y) * nw + x) * 4 + c] = static_cast<unsigned char>((sum + 2) / 4);
+      }
+  return out;
+}
+
+void PutLe(std::vector<unsigned char>& b, std::size_t at, std::uint32_t v, int bytes) {
+  for (int i = 0; i < bytes; ++i) b[at + i] = static_cast<unsigned char>(v >> (8 * i));
+}
+
+}  // namespace
+
+HRESULT D3DXCreateTextureFromFileA(IDirect3DDevice9* pDevice, const char* pSrcFile, IDirect3DTexture9** ppTexture) {
+  if (!pSrcFile || !ppTexture) return D3DERR_INVALIDCALL;
+  *ppTexture = nullptr;
+  std::string path = compat::ResolvePath(pSrcFile);
+  int w = 0, h = 0, channels = 0;
+  unsigned char* pixels = stbi_load(path.c_str(), &w, &h, &channels, 4);
+  if (!pixels) return D3DXERR_INVALIDDATA;
+  // BMP pictures have no alpha; TGA and PNG keep theirs when they have one.
+  bool alpha = (channels == 2 || channels == 4) && !EndsWithNoCase(path, ".bmp");
+  UINT pw = NextPowerOfTwo(static_cast<UINT>(w)), ph = NextPowerOfTwo(static_cast<UINT>(h));
+  std::vector<unsigned char> level;
+  if (static_cast<int>(pw) == w && static_cast<int>(ph) == h)
+    level.assign(pixels, pixels + std::size_t(w) * h * 4);
+  else
+    level = Stretch(pixels, w, h, static_cast<int>(pw), static_cast<int>(ph));
+  stbi_image_free(pixels);
+
+  compat::GlTexture9* texture = compat::GlTexture9::Create(pDevice, pw, ph, 0, 0,
+                                                           alpha ? D3DFMT_A8R8G8B8 : D3DFMT_X8R8G8B8, D3DPOOL_MANAGED);
+  if (!texture) return E_OUTOFMEMORY;
+  int lw = static_cast<int>(pw), lh = static_cast<int>(ph);
+  for (UINT l = 0; l < texture->GetLevelCount(); ++l) {
+    if (l > 0) {
+      int nw = std::max(1, lw / 2), nh = std::max(1, lh / 2);
+      level = HalfSize(level, lw, lh, nw, nh);
+      lw = nw;
+      lh = nh;
+    }
+    D3DLOCKED_RECT locked{};
+    texture->LockRect(l, &locked, nullptr, 0);
+    auto* dst = static_cast<unsigned char*>(locked.pBits);
+    for (std::size_t i = 0; i < std::size_t(lw) * lh; ++i) {
+      dst[i * 4 + 0] = level[i * 4 + 2];
+      dst[i * 4 + 1] = level[i * 4 + 1];
+      dst[i * 4 + 2] = level[i * 4 + 0];
+      dst[i * 4 + 3] = alpha ? level[i * 4 + 3] : 0xFF;
+    }
+    texture->UnlockRect(l);
+  }
+  *ppTexture = texture;
+  return D3D_OK;
+}
+
+HRESULT D3DXSaveSurfaceToFileA(const char* pDestFile, D3DXIMAGE_FILEFORMAT DestFormat, IDirect3DSurface9* pSrcSurface,
+                               const PALETTEENTRY* /*pSrcPalette*/, const RECT* pSrcRect) {
+  if (!pDestFile || !pSrcSurface || DestFormat != D3DXIFF_BMP) return D3DERR_INVALIDCALL;
+  D3DSURFACE_DESC desc{};
+  if (FAILED(pSrcSurface->GetDesc(&desc))) return D3DERR_INVALIDCALL;
+  RECT r = pSrcRect ? *pSrcRect : RECT{0, 0, static_cast<LONG>(desc.Width), static_cast<LONG>(desc.Height)};
+  if (r.left < 0 || r.top < 0 || r.right > static_cast<LONG>(desc.Width) || r.bottom > static_cast<LONG>(desc.Height) ||
+      r.right <= r.left || r.bottom <= r.top)
+    return D3DERR_INVALIDCALL;
+  D3DLOCKED_RECT locked{};
+  if (FAILED(pSrcSurface->LockRect(&locked, nullptr, D3DLOCK_READONLY))) return D3DERR_INVALIDCALL;
+  int w = r.right - r.left, h = r.bottom - r.top;
+  std::size_t rowBytes = (std::size_t(w) * 3 + 3) & ~std::size_t(3);
+  std::vector<unsigned char> file(54 + rowBytes * h, 0);
+  file[0] = 'B';
+  file[1] = 'M';
+  PutLe(file, 2, static_cast<std::uint32_t>(file.size()), 4);
+  PutLe(file, 10, 54, 4);
+  PutLe(file, 14, 40, 4);
+  PutLe(file, 18, static_cast<std::uint32_t>(w), 4);
+  PutLe(file, 22, static_cast<std::uint32_t>(h), 4);  // positive: rows stored bottom-up
+  PutLe(file, 26, 1, 2);
+  PutLe(file, 28, 24, 2);
+  PutLe(file, 34, static_cast<std::uint32_t>(rowBytes * h), 4);
+  PutLe(file, 38, 2835, 4);
+  PutLe(file, 42, 2835, 4);
+  const auto* bits = static_cast<const unsigned char*>(locked.pBits);
+  for (int y = 0; y < h; ++y) {
+    const unsigned char* src = bits + std::size_t(r.top + y) * locked.Pitch + std::size_t(r.left) * 4;
+    unsigned char* dst = file.data() + 54 + rowBytes * std::size_t(h - 1 - y);
+    for (int x = 0; x < w; ++x) {
+      dst[x * 3 + 0] = src[x * 4 + 0];
+      dst[x * 3 + 1] = src[x * 4 + 1];
+      dst[x * 3 + 2] = src[x * 4 + 2];
+    }
+  }
+  pSrcSurface->UnlockRect();
+  std::string path = compat::ResolvePath(pDestFile);
+  std::FILE* f = std::fopen(path.c_str(), "wb");
+  if (!f) return D3DERR_INVALIDCALL;
+  bool ok = std::fwrite(file.data(), 1, file.size(), f) == file.size();
+  ok = std::fclose(f) == 0 && ok;
+  return ok ? D3D_OK : D3DERR_INVALIDCALL;
+}
