@@ -82,7 +82,11 @@ class StreamSource {
         if (m_repeatsLeft != 0xFFFFFFFFu) --m_repeatsLeft;
         if (Rewind()) continue;
       }
-      SDL_AudioStreamFlush(m_convert);
+      // A little silence brings out what the resampler holds back.
+      SDL_AudioStream* convert = m_convert;
+      std::vector<std::uint8_t> silence(m_frameBytes * static_cast<std::size_t>(m_format.rate / 20 + 64), 0);
+      SDL_AudioStreamPut(convert, silence.data(), static_cast<int>(silence.size()));
+      SDL_AudioStreamFlush(convert);
       m_flushed = true;
     }
   }
@@ -436,6 +440,15 @@ void Mixer::StopAll() {
   for (auto& voice : m_state->voices) voice->done = true;
 }
 
+// SDL's resampler holds back the last few milliseconds even when flushed; a short silence put
+// behind the samples brings them out.
+static bool PutSilenceTail(SDL_AudioStream* convert, const SDL_AudioSpec& spec) {
+  int frameBytes = SDL_AUDIO_BITSIZE(spec.format) / 8 * spec.channels;
+  std::vector<Uint8> silence(static_cast<std::size_t>(frameBytes) * static_cast<std::size_t>(spec.freq / 10 + 64),
+                             spec.silence);
+  return SDL_AudioStreamPut(convert, silence.data(), static_cast<int>(silence.size())) == 0;
+}
+
 std::shared_ptr<const WaveData> LoadWaveFile(const std::string& path, std::string* error) {
   SDL_RWops* file = SDL_RWFromFile(path.c_str(), "rb");
   if (!file) {
@@ -455,11 +468,16 @@ std::shared_ptr<const WaveData> LoadWaveFile(const std::string& path, std::strin
   bool ok = convert != nullptr;
   if (ok) {
     int frameBytes = SDL_AUDIO_BITSIZE(spec.format) / 8 * spec.channels;
-    int whole = frameBytes > 0 ? static_cast<int>(length) / frameBytes * frameBytes : 0;
-    ok = SDL_AudioStreamPut(convert, buffer, whole) == 0 && SDL_AudioStreamFlush(convert) == 0;
+    int frames = frameBytes > 0 ? static_cast<int>(length) / frameBytes : 0;
+    ok = SDL_AudioStreamPut(convert, buffer, frames * frameBytes) == 0 && PutSilenceTail(convert, spec) &&
+         SDL_AudioStreamFlush(convert) == 0;
     int available = ok ? SDL_AudioStreamAvailable(convert) : 0;
     wave->samples.resize(static_cast<std::size_t>(available) / sizeof(std::int16_t));
     if (ok && available > 0) ok = SDL_AudioStreamGet(convert, wave->samples.data(), available) == available;
+    // Exactly as long as the file, the silence behind it cut off again.
+    std::size_t expected = static_cast<std::size_t>(static_cast<std::uint64_t>(frames) * kMixRate /
+                                                    static_cast<std::uint64_t>(spec.freq)) * kMixChannels;
+    if (wave->samples.size() > expected) wave->samples.resize(expected);
     SDL_FreeAudioStream(convert);
   }
   SDL_FreeWAV(buffer);
