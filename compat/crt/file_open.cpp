@@ -54,7 +54,10 @@ int CloseText(void* cookie) {
 
 }  // namespace
 
-std::FILE* OpenFile(const char* path, const char* mode) {
+}  // namespace compat
+
+std::FILE* compat_fopen(const char* path, const char* mode) {
+  using namespace compat;
   if (!path || !mode) return nullptr;
   std::string plainMode;
   for (const char* m = mode; *m; ++m)
@@ -76,5 +79,3 @@ std::FILE* OpenFile(const char* path, const char* mode) {
   }
   return text;
 }
-
-}  // namespace compat

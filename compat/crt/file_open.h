@@ -1,19 +1,18 @@
-// Opening files by the game's Windows-style names. Code that includes <windows.h> calls
-// fopen(name, mode) as it would on Windows; this header makes that call go to
-// compat::OpenFile (through a function-like macro, so only calls are renamed: write `fopen(...)`,
-// not `std::fopen(...)`, in game code), which
+// Opening files by the game's Windows-style names. In code that includes <windows.h>, fopen
+// (and std::fopen) names compat_fopen, which
 // - resolves the name through compat::ResolvePath (".\data\stage\x.dat", any letter case);
 // - in text mode (no 'b' in the mode, 't' or not) reads CR LF line ends as LF, as the platform's
 //   runtime does; text written is left as it is;
 // - drops the 't' that the C library here does not know.
+// Files of other kinds (fclose, fgets, fscanf...) are the C library's own FILE objects.
 #pragma once
 
 #include <cstdio>
 
-namespace compat {
+extern "C" std::FILE* compat_fopen(const char* path, const char* mode);
 
-std::FILE* OpenFile(const char* path, const char* mode);
+namespace std {
+using ::compat_fopen;
+}
 
-}  // namespace compat
-
-#define fopen(path, mode) ::compat::OpenFile((path), (mode))
+#define fopen compat_fopen
