@@ -1,0 +1,165 @@
+// The DirectX version check, the debug stream, the runtime's random numbers and the worker
+// thread.
+#include <gtest/gtest.h>
+
+#include <windows.h>
+
+#include <atomic>
+#include <chrono>
+#include <cstdlib>
+#include <string>
+#include <thread>
+
+#include "framework/platform/debug_stream.h"
+#include "framework/platform/dx_version.h"
+#include "framework/thread/thread.h"
+
+namespace {
+
+TEST(DxVersionTest, DiagnosticProviderAnswersNineZeroC) {
+  DWORD version = 0;
+  char text[16];
+  ASSERT_EQ(GetDXVersion(&version, text, sizeof text), S_OK);
+  EXPECT_EQ(version, 0x90003u);
+  EXPECT_STREQ(text, "9.0c");
+  EXPECT_GE(version, 0x90000u);  // enough to start
+}
+
+TEST(DxVersionTest, TextIsOptionalAndBounded) {
+  DWORD version = 0;
+  char text[4] = {'x', 'x', 'x', 'x'};
+  EXPECT_EQ(GetDXVersion(&version, text, 0), S_OK);
+  EXPECT_EQ(text[0], 'x');  // length 0: nothing written
+  EXPECT_EQ(GetDXVersion(nullptr, text, 3), S_OK);
+  EXPECT_STREQ(text, "9.");
+  EXPECT_EQ(GetDXVersion(&version, nullptr, 10), S_OK);
+  EXPECT_EQ(version, 0x90003u);
+}
+
+TEST(DxVersionTest, FileVersionFallbackFindsNothingHere) {
+  DWORD major = 7, minor = 7;
+  char letter = 'q';
+  EXPECT_EQ(GetDirectXVersionViaFileVersions(&major, &minor, &letter), S_OK);
+  EXPECT_EQ(major, 0u);
+  EXPECT_EQ(minor, 0u);
+  EXPECT_EQ(letter, ' ');
+  std::uint64_t version = 0;
+  EXPECT_EQ(GetFileVersion(nullptr, &version), E_INVALIDARG);
+  EXPECT_EQ(GetFileVersion("/usr/lib/d3d9.dll", nullptr), E_INVALIDARG);
+  EXPECT_EQ(GetFileVersion("/usr/lib/d3d9.dll", &version), E_FAIL);
+}
+
+TEST(DxVersionTest, VersionsCompareAsUnsigned64BitValues) {
+  struct Case {
+    std::uint64_t a, b;
+    int result;
+  };
+  for (const Case c : {Case{MakeInt64(4, 8, 0, 400), MakeInt64(4, 7, 0, 700), 1},
+                       Case{MakeInt64(4, 2, 0, 95), MakeInt64(4, 2, 0, 95), 0},
+                       Case{MakeInt64(6, 0, 0, 0), MakeInt64(0xFFFF, 0, 0, 0), -1},
+                       Case{MakeInt64(5, 1, 2600, 881), MakeInt64(5, 1, 2600, 901), -1}})
+    EXPECT_EQ(CompareLargeInts(c.a, c.b), c.result);
+}
+
+std::string g_debugOutput;
+int g_debugCalls = 0;
+void CaptureDebug(const char* text) {
+  g_debugOutput += text;
+  ++g_debugCalls;
+}
+
+TEST(DebugStreamTest, EveryCharacterReachesTheDebuggerAtOnce) {
+  auto previous = compat::SetDebugOutputSinkForTesting(CaptureDebug);
+  g_debugOutput.clear();
+  g_debugCalls = 0;
+  {
+    CDebugStream out;
+    out << "Joystick " << 42;
+    EXPECT_EQ(g_debugOutput, "Joystick 42");  // before any flush
+    out << std::endl;
+    EXPECT_TRUE(out.good());
+  }
+  EXPECT_EQ(g_debugCalls, 12);
+  g_debugCalls = 0;
+  {
+    CDebugStream out;
+    out << '\n' << std::flush;
+  }
+  EXPECT_EQ(g_debugCalls, 1);
+  compat::SetDebugOutputSinkForTesting(previous);
+}
+
+// rand() as the game's own code calls it, through <windows.h> and <cstdlib> alike.
+TEST(RuntimeRandomTest, FollowsTheWindowsRuntimeSequence) {
+  srand(1);
+  const int expected[] = {41, 18467, 6334, 26500, 19169};
+  for (int value : expected) EXPECT_EQ(rand(), value);
+  std::srand(12345);
+  int low = 32767, high = 0;
+  for (int i = 0; i < 100000; ++i) {
+    const int r = std::rand();
+    low = std::min(low, r);
+    high = std::max(high, r);
+  }
+  EXPECT_EQ(low, 0);
+  EXPECT_EQ(high, 32767);
+}
+
+class Worker : public CThread {
+ public:
+  void Run() override {
+    started = true;
+    while (!release) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    built = 7;
+  }
+  std::uintptr_t Handle() const { return m_Thread; }
+  std::atomic<bool> started{false};
+  std::atomic<bool> release{false};
+  int built = 0;
+};
+
+int WaitForState(CThread& t, int state) {
+  for (int i = 0; i < 5000 && t.GetState() != state; ++i) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  return t.GetState();
+}
+
+TEST(WorkerThreadTest, StatesRunIdleRunningFinished) {
+  Worker worker;
+  EXPECT_EQ(worker.GetState(), THREAD_IDLE);
+  EXPECT_NE(worker.Start(), static_cast<std::uintptr_t>(-1));
+  EXPECT_EQ(worker.GetState(), THREAD_RUNNING);
+  worker.release = true;
+  ASSERT_EQ(WaitForState(worker, THREAD_FINISHED), THREAD_FINISHED);
+  EXPECT_EQ(worker.built, 7);
+}
+
+TEST(WorkerThreadTest, RaisingThePriorityOfARunningThenAFinishedThreadIsSafe) {
+  Worker worker;
+  worker.Start();
+  HANDLE handle = reinterpret_cast<HANDLE>(worker.Handle());
+  worker.SetPriority(THREAD_PRIORITY_HIGHEST);
+  EXPECT_EQ(GetThreadPriority(handle), THREAD_PRIORITY_HIGHEST);
+  worker.SetPriority(THREAD_PRIORITY_HIGHEST);
+  worker.release = true;
+  ASSERT_EQ(WaitForState(worker, THREAD_FINISHED), THREAD_FINISHED);
+  for (int i = 0; i < 1000 && SetThreadPriority(handle, THREAD_PRIORITY_NORMAL); ++i)
+    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  // Once the thread has ended its handle has closed itself.
+  EXPECT_FALSE(SetThreadPriority(handle, THREAD_PRIORITY_NORMAL));
+  EXPECT_EQ(GetLastError(), ERROR_INVALID_HANDLE);
+}
+
+class Instant : public CThread {
+ public:
+  void Run() override {}
+};
+
+TEST(WorkerThreadTest, RunThatReturnsAtOnceFinishesWithoutTheOwner) {
+  Instant worker;
+  worker.Start();
+  const int state = worker.GetState();
+  EXPECT_TRUE(state == THREAD_RUNNING || state == THREAD_FINISHED);
+  EXPECT_EQ(WaitForState(worker, THREAD_FINISHED), THREAD_FINISHED);
+}
+
+}  // namespace
