@@ -1,0 +1,185 @@
+// The single-instance guard between real processes, and the desktop window services.
+#include "framework/platform/instance_guard.h"
+
+#include <SDL.h>
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "compat/win32/sdl_bridge.h"
+#include "framework/platform/desktop_windows.h"
+
+extern char** environ;
+
+namespace {
+
+// The second copy: this same test program, started with a filter that runs only the helper.
+// It exits with 10 when it got the guard and 20 when another instance holds it; in "hold" mode
+// it takes the guard and waits to be killed.
+TEST(InstanceGuardHelper, SecondCopy) {
+  const char* name = std::getenv("BRISVANE_GUARD_HELPER");
+  if (!name) GTEST_SKIP() << "runs only as the second process of the guard tests";
+  CInstanceGuard guard;
+  const bool got = guard.Create(name);
+  if (std::getenv("BRISVANE_GUARD_HOLD")) {
+    std::printf("holding\n");
+    std::fflush(stdout);
+    for (;;) pause();
+  }
+  _exit(got ? 10 : 20);
+}
+
+pid_t StartSecondCopy(const std::string& name, bool hold, int* outFd = nullptr) {
+  std::vector<std::string> env;
+  for (char** e = environ; *e; ++e) env.push_back(*e);
+  env.push_back("BRISVANE_GUARD_HELPER=" + name);
+  if (hold) env.push_back("BRISVANE_GUARD_HOLD=1");
+  std::vector<char*> envp;
+  for (auto& e : env) envp.push_back(e.data());
+  envp.push_back(nullptr);
+  std::string self = "/proc/self/exe", filter = "--gtest_filter=InstanceGuardHelper.SecondCopy";
+  char* argv[] = {self.data(), filter.data(), nullptr};
+  posix_spawn_file_actions_t actions;
+  posix_spawn_file_actions_init(&actions);
+  int pipeFds[2] = {-1, -1};
+  if (outFd) {
+    if (pipe(pipeFds) != 0) return -1;
+    posix_spawn_file_actions_adddup2(&actions, pipeFds[1], 1);
+    posix_spawn_file_actions_addclose(&actions, pipeFds[0]);
+  } else {
+    posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", 1, 0);
+  }
+  pid_t pid = -1;
+  char exe[4096];
+  const ssize_t n = readlink("/proc/self/exe", exe, sizeof exe - 1);
+  exe[n > 0 ? n : 0] = '\0';
+  argv[0] = exe;
+  posix_spawn(&pid, exe, &actions, nullptr, argv, envp.data());
+  posix_spawn_file_actions_destroy(&actions);
+  if (outFd) {
+    close(pipeFds[1]);
+    *outFd = pipeFds[0];
+  }
+  return pid;
+}
+
+int ExitCodeOf(pid_t pid) {
+  int status = 0;
+  waitpid(pid, &status, 0);
+  return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+std::string UniqueName(const char* what) {
+  return std::string("Brisvane 2004 test ") + what + " " + std::to_string(getpid());
+}
+
+TEST(InstanceGuardTest, SecondProcessIsRefusedWhileTheFirstHoldsTheGuard) {
+  const std::string name = UniqueName("refuse");
+  CInstanceGuard first;
+  ASSERT_TRUE(first.Create(name.c_str()));
+  EXPECT_EQ(ExitCodeOf(StartSecondCopy(name, false)), 20);
+  first.Release();
+  first.Release();  // twice is safe
+  EXPECT_EQ(ExitCodeOf(StartSecondCopy(name, false)), 10);
+}
+
+TEST(InstanceGuardTest, GuardDiesWithItsHolder) {
+  const std::string name = UniqueName("holder");
+  int out = -1;
+  const pid_t holder = StartSecondCopy(name, true, &out);
+  char line[16] = {};
+  ASSERT_GT(read(out, line, sizeof line - 1), 0);  // "holding"
+  close(out);
+  CInstanceGuard guard;
+  EXPECT_FALSE(guard.Create(name.c_str()));
+  kill(holder, SIGKILL);
+  waitpid(holder, nullptr, 0);
+  EXPECT_TRUE(guard.Create(name.c_str()));
+  guard.Release();
+}
+
+TEST(CursorTest, SetCursorHiddenForcesTheDisplayCount) {
+  while (ShowCursor(TRUE) < 3) {
+  }
+  EXPECT_LT(SetCursorHidden(1), 0);
+  EXPECT_EQ(SetCursorHidden(1), -2);  // one further call, still hidden
+  EXPECT_EQ(SetCursorHidden(0), 0);
+  EXPECT_EQ(SetCursorHidden(0), 1);
+  while (ShowCursor(FALSE) > 0) {
+  }
+}
+
+LRESULT TestProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
+  return DefWindowProcA(hwnd, message, wParam, lParam);
+}
+
+class DesktopWindowsTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) GTEST_SKIP() << "no display: " << SDL_GetError();
+    static bool registered = false;
+    if (!registered) {
+      for (const char* name : {"BrisvaneTest", "Progman"}) {
+        WNDCLASSEXA wc{};
+        wc.cbSize = 48;
+        wc.lpfnWndProc = TestProc;
+        wc.hInstance = GetModuleHandleA(nullptr);
+        wc.lpszClassName = name;
+        ASSERT_NE(RegisterClassExA(&wc), 0);
+      }
+      registered = true;
+    }
+  }
+  HWND Make(const char* className, const char* title, bool visible, HWND parent = nullptr) {
+    HWND hwnd = CreateWindowExA(0, className, title, WS_CAPTION | WS_SYSMENU, 10, 10, 200, 150,
+                                parent ? parent : GetDesktopWindow(), nullptr, GetModuleHandleA(nullptr), nullptr);
+    EXPECT_NE(hwnd, nullptr);
+    if (visible) ShowWindow(hwnd, SW_SHOWNORMAL);
+    made_.push_back(hwnd);
+    return hwnd;
+  }
+  void TearDown() override {
+    for (auto it = made_.rbegin(); it != made_.rend(); ++it) DestroyWindow(*it);
+  }
+  std::vector<HWND> made_;
+};
+
+TEST_F(DesktopWindowsTest, OnlyVisibleTitledUnownedWindowsOtherThanTheDesktopAreSaved) {
+  HWND game = Make("BrisvaneTest", "Game", true);
+  Make("Progman", "Program Manager", true);
+  Make("BrisvaneTest", "", true);
+  Make("BrisvaneTest", "Hidden", false);
+  Make("BrisvaneTest", "Owned", true, game);
+  ASSERT_TRUE(SaveWindowPlacements());
+  ASSERT_EQ(g_WindowPlacementCount, 1);
+  EXPECT_EQ(g_WindowPlacements[0].window, game);
+  EXPECT_EQ(g_WindowPlacements[0].placement.length, 44u);
+  EXPECT_TRUE(RestoreWindowPlacements());
+}
+
+TEST_F(DesktopWindowsTest, SecondInstanceRaisesTheFirstInstancesWindow) {
+  const std::string name = UniqueName("raise");
+  CInstanceGuard first;
+  ASSERT_TRUE(first.Create(name.c_str()));
+  HWND window = Make("BrisvaneTest", "Brisvane", false);
+  SDL_Window* sdl = compat::SdlWindowOf(window);
+  ASSERT_FALSE(SDL_GetWindowFlags(sdl) & SDL_WINDOW_SHOWN);
+  EXPECT_EQ(ExitCodeOf(StartSecondCopy(name, false)), 20);
+  MSG msg;
+  for (int i = 0; i < 100 && !(SDL_GetWindowFlags(sdl) & SDL_WINDOW_SHOWN); ++i) {
+    while (PeekMessageA(&msg, nullptr, 0, 0, PM_REMOVE)) DispatchMessageA(&msg);
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  }
+  EXPECT_TRUE(SDL_GetWindowFlags(sdl) & SDL_WINDOW_SHOWN);
+  first.Release();
+}
+
+}  // namespace
