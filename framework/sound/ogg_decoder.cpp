@@ -4,6 +4,7 @@
 #include <vorbis/vorbisfile.h>
 
 #include <algorithm>
+#include <cstring>
 
 namespace {
 
@@ -18,7 +19,9 @@ COggDecoder::COggDecoder()
       m_Channels(0),
       m_Rate(0),
       m_TotalSamples(0),
-      m_CurrentSection(0) {}
+      m_CurrentSection(0),
+      m_Spill{},
+      m_SpillCount(0) {}
 
 COggDecoder::~COggDecoder() { Close(); }
 
@@ -43,6 +46,7 @@ HRESULT COggDecoder::Open(const char* path) {
   ogg_int64_t total = ov_pcm_total(m_pVorbisFile, -1);
   m_TotalSamples = total > 0 ? total : 0;
   m_CurrentSection = 0;
+  m_SpillCount = 0;
   return S_OK;
 }
 
@@ -52,8 +56,30 @@ HRESULT COggDecoder::Read(void* buffer, DWORD bytes, DWORD* got) {
   if (bytes == 0) return S_OK;
   if (!buffer) return E_FAIL;
   char* out = static_cast<char*>(buffer);
+  if (m_SpillCount > 0) {
+    DWORD n = std::min(bytes, m_SpillCount);
+    std::memcpy(out, m_Spill, n);
+    std::memmove(m_Spill, m_Spill + n, m_SpillCount - n);
+    m_SpillCount -= n;
+    *got = n;
+  }
+  const DWORD frameBytes = static_cast<DWORD>(std::max(m_Channels, 1)) * 2;
   while (*got < bytes) {
-    int want = static_cast<int>(std::min(bytes - *got, kMaxReadBytes));
+    DWORD remaining = bytes - *got;
+    if (remaining < frameBytes) {
+      // Less than a frame is left to fill: decode one frame and keep what does not fit.
+      char frame[sizeof m_Spill];
+      long n = ov_read(m_pVorbisFile, frame, static_cast<int>(frameBytes), 0, 2, 1, &m_CurrentSection);
+      if (n < 0) return E_FAIL;
+      if (n == 0) return S_OK;
+      DWORD used = std::min(remaining, static_cast<DWORD>(n));
+      std::memcpy(out + *got, frame, used);
+      m_SpillCount = static_cast<DWORD>(n) - used;
+      std::memcpy(m_Spill, frame + used, m_SpillCount);
+      *got += used;
+      continue;
+    }
+    int want = static_cast<int>(std::min(remaining / frameBytes * frameBytes, kMaxReadBytes));
     long n = ov_read(m_pVorbisFile, out + *got, want, 0, 2, 1, &m_CurrentSection);
     if (n < 0) return E_FAIL;
     if (n == 0) return S_OK;
@@ -64,7 +90,9 @@ HRESULT COggDecoder::Read(void* buffer, DWORD bytes, DWORD* got) {
 
 HRESULT COggDecoder::Seek(std::int64_t sample) {
   if (!m_IsOpen) return E_FAIL;
-  return ov_pcm_seek(m_pVorbisFile, sample) == 0 ? S_OK : E_FAIL;
+  if (ov_pcm_seek(m_pVorbisFile, sample) != 0) return E_FAIL;
+  m_SpillCount = 0;
+  return S_OK;
 }
 
 int COggDecoder::Close() {

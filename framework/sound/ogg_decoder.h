@@ -19,7 +19,8 @@ class COggDecoder {
   // missing or not Ogg Vorbis.
   HRESULT Open(const char* path);
   // Decodes up to `bytes` bytes of interleaved samples from the current place; fewer only at
-  // the end of the file. E_FAIL when not open or on a decoding error.
+  // the end of the file. Any count works, also one that ends inside a sample frame. E_FAIL when
+  // not open or on a decoding error.
   HRESULT Read(void* buffer, DWORD bytes, DWORD* got);
   // Moves the current place to a sample frame.
   HRESULT Seek(std::int64_t sample);
@@ -38,4 +39,7 @@ class COggDecoder {
   int m_Rate;
   std::int64_t m_TotalSamples;  // sample frames per channel in the whole file
   int m_CurrentSection;         // the logical bitstream ov_read reports
+  // The rest of a sample frame that a read ended inside (the library decodes whole frames).
+  BYTE m_Spill[2 * 255];
+  DWORD m_SpillCount;
 };

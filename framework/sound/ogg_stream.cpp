@@ -119,13 +119,12 @@ HRESULT COggStream::Read(void* pv, ULONG cb, ULONG* pcbRead) {
       return S_OK;
     }
   }
-  // Past the end of the samples there is nothing more to read.
-  if (m_Position >= kWaveHeaderSize + DataSize()) {
-    if (pcbRead) *pcbRead = header;
-    return S_OK;
-  }
+  // Never past the size the header states (a position inside a sample frame would otherwise
+  // deliver the rest of that frame beyond it).
+  std::int64_t left = std::max<std::int64_t>(0, kWaveHeaderSize + DataSize() - m_Position);
+  DWORD want = static_cast<DWORD>(std::min<std::int64_t>(cb - header, left));
   DWORD got = 0;
-  if (FAILED(m_pDecoder->Read(out + header, cb - header, &got))) return E_FAIL;
+  if (want > 0 && FAILED(m_pDecoder->Read(out + header, want, &got))) return E_FAIL;
   m_Position += got;
   if (pcbRead) *pcbRead = header + got;
   return S_OK;
