@@ -207,11 +207,13 @@ bool IsDrum(Instrument i) {
 }
 
 std::vector<std::string> Tokens(const std::string& pattern) {
-  std::istringstream in(pattern);
+  std::string spaced = pattern;
+  std::replace(spaced.begin(), spaced.end(), '|', ' ');
+  std::istringstream in(spaced);
   std::vector<std::string> out;
   std::string t;
   while (in >> t)
-    if (t != "|") out.push_back(t);
+    out.push_back(t);
   return out;
 }
 
@@ -229,6 +231,15 @@ int PitchClass(const std::string& s, size_t& pos) {
 Track& Song::Add(Instrument instrument, float gain, float pan) {
   tracks.push_back(Track{instrument, gain, pan, {}});
   return tracks.back();
+}
+
+Song NewSong(double bpm, double lengthBeats, bool loop, double tailBeats) {
+  Song s;
+  s.bpm = bpm;
+  s.lengthBeats = lengthBeats;
+  s.loop = loop;
+  s.tailBeats = tailBeats;
+  return s;
 }
 
 int NoteNumber(const std::string& name) {

@@ -7,7 +7,7 @@
 // fixed stream serial number and fixed settings, so the bytes are the same on every run.
 //
 // Writing music:
-//   Song song{.bpm = 120, .lengthBeats = 32, .loop = true};
+//   Song song = NewSong(120, 32, true);                           // bpm, length in beats, loops
 //   Track& lead = song.Add(Instrument::Lead, 0.5f, 0.1f);         // gain, pan (-1 left .. 1 right)
 //   AddMelody(lead, 0, 0.5, "E5 - G5 . A5 - - - | C6 B5 A5 G5 E5 - - .");
 //       // one token per step of 0.5 beats: a note, "-" holds the previous one, "." rests,
@@ -72,6 +72,8 @@ struct Song {
 
   Track& Add(Instrument instrument, float gain, float pan = 0.0f);
 };
+
+Song NewSong(double bpm, double lengthBeats, bool loop, double tailBeats = 4);
 
 int NoteNumber(const std::string& name);  // "C4" = 60, "F#3", "Bb2"
 std::vector<int> ChordNotes(const std::string& symbol, int octave);  // "Am7" in octave 3 ...
