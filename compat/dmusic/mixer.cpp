@@ -287,9 +287,10 @@ struct Mixer::State {
   }
 };
 
+// Never destroyed: the sound objects may close it from exit handlers of their own, in any order.
 Mixer& Mixer::Instance() {
-  static Mixer mixer;
-  return mixer;
+  static Mixer* mixer = new Mixer();
+  return *mixer;
 }
 
 Mixer::Mixer() : m_state(std::make_unique<State>()) {}
