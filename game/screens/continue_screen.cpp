@@ -77,7 +77,7 @@ int CContinue::Draw() {
   const int a = m_Age;
   ScreenTexVertex quad[4];
 
-  g_Device->SetFVF(kScreenTexFvf);
+  g_Device->SetFVF(kScreenTexVertexFvf);
   CDirectX9::SafeSetTexture(0, &m_Backdrop);
   MakeQuad(quad, {0.0f, 0.0f, 640.0f, 480.0f}, {0.0f, 0.0f, 1.0f, 1.0f}, OpaqueGrey(ContinueBackdropGrey(a)));
   DrawPrimitiveUP28(D3DPT_TRIANGLESTRIP, 2, quad, sizeof(ScreenTexVertex));
@@ -86,17 +86,17 @@ int CContinue::Draw() {
   const int alpha = ContinueLabelAlpha(a);
   const float du = static_cast<float>(m_Choice.digit % 4) * 0.25f;
   const float dv = static_cast<float>(m_Choice.digit / 4) * 0.25f;
-  g_Device->SetFVF(kScreenTexFvf);
+  g_Device->SetFVF(kScreenTexVertexFvf);
   CDirectX9::SafeSetTexture(0, &m_Font);
   MakeQuad(quad, {288.0f, 220.0f, 352.0f, 284.0f}, {du, dv, du + 0.25f, dv + 0.25f}, AlphaOver(alpha, 0xFFFFFF));
   DrawPrimitiveUP28(D3DPT_TRIANGLESTRIP, 2, quad, sizeof(ScreenTexVertex));
 
-  g_Device->SetFVF(kScreenTexFvf);
+  g_Device->SetFVF(kScreenTexVertexFvf);
   MakeQuad(quad, {224.0f, 300.0f, 320.0f, 348.0f}, {0.0f, 0.75f, 0.5f, 1.0f},
            AlphaOver(alpha, m_Choice.selection ? 0xFFFFFF : 0x808080));
   DrawPrimitiveUP28(D3DPT_TRIANGLESTRIP, 2, quad, sizeof(ScreenTexVertex));
 
-  g_Device->SetFVF(kScreenTexFvf);
+  g_Device->SetFVF(kScreenTexVertexFvf);
   MakeQuad(quad, {320.0f, 300.0f, 416.0f, 348.0f}, {0.5f, 0.75f, 1.0f, 1.0f},
            AlphaOver(alpha, m_Choice.selection ? 0x808080 : 0xFFFFFF));
   DrawPrimitiveUP28(D3DPT_TRIANGLESTRIP, 2, quad, sizeof(ScreenTexVertex));

@@ -108,7 +108,7 @@ int CEnding::Draw() {
   if (a > kEndingVeilFromAge) {
     ScreenVertex veil[4];
     MakeQuad(veil, {0.0f, 0.0f, 640.0f, 480.0f}, AlphaOver(EndingVeilAlpha(a), 0x000000), QuadOrder::Fan);
-    g_Device->SetFVF(kScreenFvf);
+    g_Device->SetFVF(kScreenVertexFvf);
     DrawPrimitiveUP20(D3DPT_TRIANGLEFAN, 2, veil, sizeof(ScreenVertex));
   }
   DrawTelop(a);
@@ -167,7 +167,7 @@ void CEnding::DrawModel(int a) {
 }
 
 void CEnding::DrawTelop(int a) {
-  g_Device->SetFVF(kScreenTexFvf);
+  g_Device->SetFVF(kScreenTexVertexFvf);
   CDirectX9::SafeSetTexture(0, &m_Telop);
   SetAdditive();
   const float scroll = EndingTelopScroll(a);
@@ -185,7 +185,7 @@ void CEnding::DrawLogo(int a) {
   const float top = EndingLogoTop(a);
   ScreenTexVertex quad[4];
   MakeQuad(quad, {192.0f, top, 448.0f, top + 128.0f}, {0.0f, 0.0f, 1.0f, 1.0f}, 0xFFFFFFFF, QuadOrder::Fan);
-  g_Device->SetFVF(kScreenTexFvf);
+  g_Device->SetFVF(kScreenTexVertexFvf);
   CDirectX9::SafeSetTexture(0, &m_MakerLogo);
   SetAdditive();
   DrawPrimitiveUP28(D3DPT_TRIANGLEFAN, 2, quad, sizeof(ScreenTexVertex));

@@ -124,7 +124,7 @@ void SetLogoStates(CD3DSafeTexture* sheet) {
   CDirectX9::SafeSetRenderState(D3DRS_ZWRITEENABLE, 0);
   CDirectX9::SafeSetRenderState(D3DRS_SRCBLEND, D3DBLEND_SRCALPHA);
   CDirectX9::SafeSetRenderState(D3DRS_DESTBLEND, D3DBLEND_INVSRCALPHA);
-  g_Device->SetFVF(kScreenTexFvf);
+  g_Device->SetFVF(kScreenTexVertexFvf);
   CDirectX9::SafeSetTexture(0, sheet);
 }
 

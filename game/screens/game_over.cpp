@@ -35,7 +35,7 @@ int CGameOver::Update() {
 int CGameOver::Draw() {
   ScreenVertex tint[4];
   MakeQuad(tint, {0.0f, 0.0f, 640.0f, 512.0f}, 0x20FF0000, QuadOrder::Fan);
-  g_Device->SetFVF(kScreenFvf);
+  g_Device->SetFVF(kScreenVertexFvf);
   CDirectX9::SafeSetTexture(0, nullptr);
   CDirectX9::SafeSetRenderState(D3DRS_ZWRITEENABLE, 0);
   CDirectX9::SafeSetRenderState(D3DRS_SRCBLEND, D3DBLEND_SRCALPHA);

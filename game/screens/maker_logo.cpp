@@ -222,7 +222,7 @@ void CLogo::DrawMasks() {
   // Scan lines over the real back buffer, in real pixels.
   SetSourceAlpha();
   CDirectX9::SafeSetTexture(0, &m_Sheet);
-  g_Device->SetFVF(kScreenTexFvf);
+  g_Device->SetFVF(kScreenTexVertexFvf);
   const float w = static_cast<float>(*g_DirectX9.GetWidth());
   const float h = static_cast<float>(*g_DirectX9.GetHeight());
   for (int b = 0; b < 15; ++b) {

@@ -143,7 +143,7 @@ int COpening::Draw() {
     }
   }
 
-  g_Device->SetFVF(kScreenTexFvf);
+  g_Device->SetFVF(kScreenTexVertexFvf);
   CDirectX9::SafeSetTexture(0, &m_Captions);
   CDirectX9::SafeSetRenderState(D3DRS_SRCBLEND, D3DBLEND_ONE);
   CDirectX9::SafeSetRenderState(D3DRS_DESTBLEND, D3DBLEND_ONE);

@@ -28,7 +28,3 @@ constexpr D3DCOLOR AlphaOver(int alpha, D3DCOLOR rgb) {
 constexpr D3DCOLOR OpaqueGrey(int grey) {
   return 0xFF000000u + static_cast<D3DCOLOR>(grey & 0xFF) * 0x010101u;
 }
-
-// The texture vertex format of every textured screen quad, set on the device before each draw.
-constexpr DWORD kScreenTexFvf = D3DFVF_XYZRHW | D3DFVF_DIFFUSE | D3DFVF_TEX1;
-constexpr DWORD kScreenFvf = D3DFVF_XYZRHW | D3DFVF_DIFFUSE;

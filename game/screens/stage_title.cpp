@@ -46,12 +46,12 @@ int CStageTitle::Draw() {
   const StageTitleCells cells = StageTitleCellsOf(m_Stage);
   ScreenTexVertex quad[4];
 
-  g_Device->SetFVF(kScreenTexFvf);
+  g_Device->SetFVF(kScreenTexVertexFvf);
   CDirectX9::SafeSetTexture(0, &m_Backdrop);
   MakeQuad(quad, {0.0f, 0.0f, 640.0f, 480.0f}, {0.01f, 0.01f, 0.99f, 0.99f}, 0xFFFFFFFF);
   DrawPrimitiveUP28(D3DPT_TRIANGLESTRIP, 2, quad, sizeof(ScreenTexVertex));
 
-  g_Device->SetFVF(kScreenTexFvf);
+  g_Device->SetFVF(kScreenTexVertexFvf);
   CDirectX9::SafeSetTexture(0, &m_Numbers);
   CDirectX9::SafeSetRenderState(D3DRS_SRCBLEND, D3DBLEND_SRCALPHA);
   CDirectX9::SafeSetRenderState(D3DRS_DESTBLEND, D3DBLEND_INVSRCALPHA);

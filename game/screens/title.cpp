@@ -97,13 +97,13 @@ int CTitle::Draw() {
 
   ScreenVertex veil[4];
   MakeQuad(veil, {0.0f, 0.0f, 640.0f, 480.0f}, 0x1EFFFFFF);
-  g_Device->SetFVF(kScreenFvf);
+  g_Device->SetFVF(kScreenVertexFvf);
   CDirectX9::SafeSetTexture(0, nullptr);
   DrawPrimitiveUP20(D3DPT_TRIANGLESTRIP, 2, veil, sizeof(ScreenVertex));
 
   ScreenTexVertex picture[4];
   MakeQuad(picture, {0.0f, 10.0f, 640.0f, 330.0f}, {0.0f, 0.0f, 1.0f, 1.0f}, 0xFFFFFFFF);
-  g_Device->SetFVF(kScreenTexFvf);
+  g_Device->SetFVF(kScreenTexVertexFvf);
   CDirectX9::SafeSetTexture(0, &m_Picture);
   DrawPrimitiveUP28(D3DPT_TRIANGLESTRIP, 2, picture, sizeof(ScreenTexVertex));
 

@@ -118,7 +118,7 @@ TEST(GameLogo, WaveGridSwingsByItsAmplitude) {
       EXPECT_LE(std::fabs(lift), 59.0f + 1e-3f);
       maxShift = std::max(maxShift, std::fabs(shift));
       maxLift = std::max(maxLift, std::fabs(lift));
-      EXPECT_EQ(v.color, 0xFFFFFFFFu);
+      EXPECT_EQ(v.colour, 0xFFFFFFFFu);
     }
   }
   EXPECT_GT(maxShift, 50.0f);
