@@ -1,0 +1,75 @@
+// "Config.dat": the seven settings that the game reads at start, as seven decimal integers on one
+// line ("%d %d %d %d %d %d %d\n"): frame skip (0 every frame, 1 every second, 2 every fourth),
+// low resolution, windowed, sound off, water effect off, snow and stencil effects off, ignore the
+// clear record (flags 0 or 1). All 0 are the game's own defaults.
+#pragma once
+
+#include <cstdio>
+#include <string>
+
+namespace config {
+
+enum Setting {
+  kFrameSkip = 0,
+  kLowResolution,
+  kWindowed,
+  kSoundOff,
+  kWaterEffectOff,
+  kStencilEffectsOff,
+  kIgnoreClearRecord,
+  kSettingCount,
+};
+
+struct Settings {
+  int values[kSettingCount] = {0, 0, 0, 0, 0, 0, 0};
+};
+
+// The number of choices of a setting: three for the frame skip, two for the flags.
+inline int ChoiceCount(int setting) { return setting == kFrameSkip ? 3 : 2; }
+
+// Brings a value read from a file into the setting's choices: flags are 0 or 1 (non-zero is 1,
+// as the game reads them); a frame skip other than 0 to 2 is 0, which is what the game keeps.
+inline int Normalise(int setting, int value) {
+  if (setting == kFrameSkip) return value >= 0 && value <= 2 ? value : 0;
+  return value != 0 ? 1 : 0;
+}
+
+// Reads the settings. Returns how many of the seven the file held (-1 when it cannot be opened);
+// the settings it did not hold keep their defaults.
+inline int Load(const std::string& path, Settings* settings) {
+  *settings = Settings();
+  std::FILE* f = std::fopen(path.c_str(), "r");
+  if (!f) return -1;
+  int read = 0;
+  for (; read < kSettingCount; ++read) {
+    int value = 0;
+    if (std::fscanf(f, "%d", &value) != 1) break;
+    settings->values[read] = Normalise(read, value);
+  }
+  std::fclose(f);
+  return read;
+}
+
+inline std::string Format(const Settings& s) {
+  char line[128];
+  std::snprintf(line, sizeof line, "%d %d %d %d %d %d %d\n", s.values[0], s.values[1], s.values[2], s.values[3],
+                s.values[4], s.values[5], s.values[6]);
+  return line;
+}
+
+// Writes the settings through a temporary file, so that a failed write never leaves a broken
+// file behind. False when the folder cannot be written.
+inline bool Save(const std::string& path, const Settings& settings) {
+  const std::string temp = path + ".new";
+  std::FILE* f = std::fopen(temp.c_str(), "w");
+  if (!f) return false;
+  const std::string line = Format(settings);
+  const bool written = std::fputs(line.c_str(), f) >= 0;
+  if (std::fclose(f) != 0 || !written) {
+    std::remove(temp.c_str());
+    return false;
+  }
+  return std::rename(temp.c_str(), path.c_str()) == 0;
+}
+
+}  // namespace config
