@@ -29,7 +29,6 @@ HRESULT DmAudioPath::Activate(BOOL fActivate) {
 }
 
 HRESULT DmAudioPath::SetVolume(LONG lVolume, DWORD dwDuration) {
-  if (lVolume > 0 || lVolume < kSilentVolume) return E_INVALIDARG;
   Mixer::Instance().SetPathVolume(m_gain, lVolume, dwDuration);
   return S_OK;
 }

@@ -135,8 +135,9 @@ struct IDirectMusicAudioPath : IUnknown {
   virtual HRESULT GetObjectInPath(DWORD dwPChannel, DWORD dwStage, DWORD dwBuffer, REFGUID guidObject,
                                   DWORD dwIndex, REFGUID iidInterface, void** ppObject) = 0;
   virtual HRESULT Activate(BOOL fActivate) = 0;
-  // Volume in hundredths of a decibel (0 full, -9600 silent), reached linearly in decibels over
-  // dwDuration milliseconds while play goes on. The path keeps it for every later play on it.
+  // Volume in hundredths of a decibel (0 full, -9600 silent; values beyond are held to that
+  // range), reached linearly in decibels over dwDuration milliseconds while play goes on. The
+  // path keeps it for every later play on it.
   virtual HRESULT SetVolume(LONG lVolume, DWORD dwDuration) = 0;
 };
 

@@ -108,7 +108,7 @@ void CDMusicSound::Play(const char* file, DWORD repeats) {
   }
   try {
     if (IsMidiName(file)) {
-      if (FAILED(m_pSegment->SetParam(GUID_StandardMIDIFile, 0xFFFFFFFF, 0, 0, nullptr)))
+      if (FAILED(m_pSegment->SetParam(GUID_StandardMIDIFile, 0xFFFFFFFF, DMUS_SEG_ALLTRACKS, 0, nullptr)))
         throw "FAILED CDMusicSound::PlaySub SetParam";
       SafeRelease(m_pAudioPath);
       if (FAILED(performance->GetDefaultAudioPath(&m_pAudioPath)))

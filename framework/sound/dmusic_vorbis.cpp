@@ -73,16 +73,17 @@ void CDMusicVorbis::Load(const char* file) {
 
   SafeRelease(m_pSegmentState);
   SafeRelease(m_pSegment);
-  HRESULT hr = m_pLoader->GetObject(&desc, IID_IDirectMusicSegment8, reinterpret_cast<void**>(&m_pSegment));
-  stream->Release();  // the loader keeps what it needs
-  if (FAILED(hr)) {
+  if (FAILED(m_pLoader->GetObject(&desc, IID_IDirectMusicSegment8, reinterpret_cast<void**>(&m_pSegment)))) {
     m_pSegment = nullptr;
+    stream->Release();
     throw "FAILED CDMusicVorbis::Load GetObject";
   }
   if (FAILED(m_pSegment->Download(performance))) {
     SafeRelease(m_pSegment);
+    stream->Release();
     throw "FAILED CDMusicVorbis::Load Download";
   }
+  stream->Release();  // the loader keeps what it needs
 }
 
 void CDMusicVorbis::Play() {
