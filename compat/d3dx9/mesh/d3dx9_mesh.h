@@ -94,6 +94,9 @@ struct ID3DXSkinInfo : IUnknown {
   virtual HRESULT GetBoneInfluence(DWORD Bone, DWORD* pVertices, FLOAT* pWeights) = 0;
   virtual HRESULT SetBoneInfluence(DWORD Bone, DWORD NumInfluences, const DWORD* pVertices, const FLOAT* pWeights) = 0;
   virtual DWORD GetFVF() = 0;
+  // The vertex layout UpdateSkinnedMesh reads and writes (a mesh cloned into another format
+  // needs its skin told).
+  virtual HRESULT SetFVF(DWORD FVF) = 0;
   virtual DWORD GetNumVertices() = 0;
   // Software skinning between two vertex arrays in the skin's FVF: for every vertex with
   // weights, position = Σ w·(p × bone), normal = Σ w·(n × bone's 3×3) (not renormalised);

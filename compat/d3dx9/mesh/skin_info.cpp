@@ -61,6 +61,11 @@ class SkinInfo final : public ID3DXSkinInfo {
     return D3D_OK;
   }
   DWORD GetFVF() override { return fvf_; }
+  HRESULT SetFVF(DWORD fvf) override {
+    if (compat::meshdata::FvfVertexSize(fvf) == 0 || !(fvf & D3DFVF_POSITION_MASK)) return D3DERR_INVALIDCALL;
+    fvf_ = fvf;
+    return D3D_OK;
+  }
   DWORD GetNumVertices() override { return vertices_; }
 
   HRESULT UpdateSkinnedMesh(const D3DXMATRIX* boneTransforms, const D3DXMATRIX* invTranspose, const void* src,
