@@ -154,14 +154,20 @@ class DesktopWindowsTest : public ::testing::Test {
 
 TEST_F(DesktopWindowsTest, OnlyVisibleTitledUnownedWindowsOtherThanTheDesktopAreSaved) {
   HWND game = Make("BrisvaneTest", "Game", true);
-  Make("Progman", "Program Manager", true);
-  Make("BrisvaneTest", "", true);
-  Make("BrisvaneTest", "Hidden", false);
-  Make("BrisvaneTest", "Owned", true, game);
+  const HWND skipped[] = {Make("Progman", "Program Manager", true), Make("BrisvaneTest", "", true),
+                          Make("BrisvaneTest", "Hidden", false), Make("BrisvaneTest", "Owned", true, game)};
   ASSERT_TRUE(SaveWindowPlacements());
-  ASSERT_EQ(g_WindowPlacementCount, 1);
-  EXPECT_EQ(g_WindowPlacements[0].window, game);
-  EXPECT_EQ(g_WindowPlacements[0].placement.length, 44u);
+  // Windows of other running instances of the game may be listed too; this process's own
+  // windows decide the test.
+  int saved = 0;
+  for (int i = 0; i < g_WindowPlacementCount; ++i) {
+    for (HWND s : skipped) EXPECT_NE(g_WindowPlacements[i].window, s);
+    if (g_WindowPlacements[i].window == game) {
+      ++saved;
+      EXPECT_EQ(g_WindowPlacements[i].placement.length, 44u);
+    }
+  }
+  EXPECT_EQ(saved, 1);
   EXPECT_TRUE(RestoreWindowPlacements());
 }
 
