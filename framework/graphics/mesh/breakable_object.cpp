@@ -43,8 +43,9 @@ void CD3DXBreakableObject::MakePieces(const char* file) {
     ID3DXMesh* mesh = c->MeshData.pMesh;
     IDirect3DVertexBuffer9* buffer = nullptr;
     mesh->GetVertexBuffer(&buffer);
-    const float* v = nullptr;
-    buffer->Lock(0, 0, reinterpret_cast<void**>(const_cast<float**>(&v)), 0);
+    void* data = nullptr;
+    buffer->Lock(0, 0, &data, 0);
+    const float* v = static_cast<const float*>(data);
     for (DWORD i = 0; i < mesh->GetNumVertices(); ++i, v += 6) {
       Piece p;
       p.position = D3DXVECTOR3(v[0], v[1], v[2]);
@@ -77,8 +78,9 @@ void CD3DXBreakableObject::MovePieces() {
     ID3DXMesh* mesh = c->MeshData.pMesh;
     IDirect3DVertexBuffer9* buffer = nullptr;
     mesh->GetVertexBuffer(&buffer);
-    float* v = nullptr;
-    buffer->Lock(0, 0, reinterpret_cast<void**>(&v), 0);
+    void* data = nullptr;
+    buffer->Lock(0, 0, &data, 0);
+    float* v = static_cast<float*>(data);
     const DWORD triangles = mesh->GetNumVertices() / 3;
     for (DWORD k = 0; k < triangles && counter + 3 <= m_Pieces.size(); ++k, counter += 3) {
       const Piece& p0 = m_Pieces[counter];
