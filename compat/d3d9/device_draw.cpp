@@ -141,6 +141,10 @@ vec4 Arg(int arg, vec4 tex) {
   return v;
 }
 
+bool SelectsMissingTexture(int op, int arg1, int arg2) {
+  return !uTexBound && ((op == 2 && (arg1 & 15) == 2) || (op == 3 && (arg2 & 15) == 2));
+}
+
 vec4 Combine(int op, vec4 a, vec4 b) {
   if (op == 2) return a;
   if (op == 3) return b;
@@ -166,11 +170,15 @@ bool Passes(int func, float value, float reference) {
 }
 
 void main() {
+  // Without a texture the texture argument reads as opaque white, so that modulating it gives
+  // the vertex colour; a stage that only selects it passes the current colour on.
   vec4 tex = uTexBound ? texture(uTexture, uHasTex ? vTexCoord : vec2(0.0)) : vec4(1.0);
   vec4 color = vColor;
   if (uColorOp != 1) {
-    color.rgb = Combine(uColorOp, Arg(uColorArg1, tex), Arg(uColorArg2, tex)).rgb;
-    if (uAlphaOp != 1) color.a = Combine(uAlphaOp, Arg(uAlphaArg1, tex), Arg(uAlphaArg2, tex)).a;
+    if (!SelectsMissingTexture(uColorOp, uColorArg1, uColorArg2))
+      color.rgb = Combine(uColorOp, Arg(uColorArg1, tex), Arg(uColorArg2, tex)).rgb;
+    if (uAlphaOp != 1 && !SelectsMissingTexture(uAlphaOp, uAlphaArg1, uAlphaArg2))
+      color.a = Combine(uAlphaOp, Arg(uAlphaArg1, tex), Arg(uAlphaArg2, tex)).a;
   }
   color = clamp(color, 0.0, 1.0);
   if (uAlphaFunc != 0 && !Passes(uAlphaFunc, floor(color.a * 255.0 + 0.5), uAlphaRef)) discard;

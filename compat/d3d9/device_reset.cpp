@@ -53,6 +53,7 @@ GlDevice9* GlDevice9::Create(HWND window, D3DPRESENT_PARAMETERS* params, const c
     return nullptr;
   }
   SDL_GL_MakeCurrent(sdl, context);
+  NewGlGeneration();
   SDL_GL_SetSwapInterval(0);  // Present never waits; the frame timer paces the game
   if (epoxy_gl_version() < 30) {
     SDL_GL_DeleteContext(context);
@@ -89,6 +90,7 @@ GlDevice9::~GlDevice9() {
   if (m_Sampler) glDeleteSamplers(1, &m_Sampler);
   SDL_GL_MakeCurrent(m_Window, nullptr);
   SDL_GL_DeleteContext(m_Context);
+  NewGlGeneration();
 }
 
 void GlDevice9::MakeBackBuffer() {

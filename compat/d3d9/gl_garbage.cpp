@@ -1,6 +1,7 @@
 // The queue of OpenGL names waiting for the drawing thread.
 #include "compat/d3d9/gl_garbage.h"
 
+#include <atomic>
 #include <mutex>
 #include <vector>
 
@@ -18,17 +19,29 @@ Garbage& TheGarbage() {
   return *garbage;
 }
 
+std::atomic<std::uint64_t> g_Generation{1};
+
 }  // namespace
 
-void QueueGlTextureDelete(GLuint name) {
-  if (!name) return;
+std::uint64_t GlGeneration() { return g_Generation; }
+
+void NewGlGeneration() {
+  ++g_Generation;
+  Garbage& g = TheGarbage();
+  std::lock_guard<std::mutex> guard(g.lock);
+  g.textures.clear();
+  g.renderbuffers.clear();
+}
+
+void QueueGlTextureDelete(GLuint name, std::uint64_t generation) {
+  if (!name || generation != g_Generation) return;
   Garbage& g = TheGarbage();
   std::lock_guard<std::mutex> guard(g.lock);
   g.textures.push_back(name);
 }
 
-void QueueGlRenderbufferDelete(GLuint name) {
-  if (!name) return;
+void QueueGlRenderbufferDelete(GLuint name, std::uint64_t generation) {
+  if (!name || generation != g_Generation) return;
   Garbage& g = TheGarbage();
   std::lock_guard<std::mutex> guard(g.lock);
   g.renderbuffers.push_back(name);

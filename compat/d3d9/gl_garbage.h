@@ -4,10 +4,17 @@
 
 #include <epoxy/gl.h>
 
+#include <cstdint>
+
 namespace compat {
 
-void QueueGlTextureDelete(GLuint name);
-void QueueGlRenderbufferDelete(GLuint name);
+// Each device's context is one generation; names of an older generation died with its
+// context and are neither deleted nor used again.
+std::uint64_t GlGeneration();
+void NewGlGeneration();
+
+void QueueGlTextureDelete(GLuint name, std::uint64_t generation);
+void QueueGlRenderbufferDelete(GLuint name, std::uint64_t generation);
 // Deletes what was queued; drawing thread only.
 void CollectGlGarbage();
 

@@ -20,7 +20,7 @@ GlSurface9* GlSurface9::CreateDepthStencil(IDirect3DDevice9* device, UINT width,
   return new GlSurface9(device, width, height, format, multiSample);
 }
 
-GlSurface9::~GlSurface9() { QueueGlRenderbufferDelete(m_Renderbuffer); }
+GlSurface9::~GlSurface9() { QueueGlRenderbufferDelete(m_Renderbuffer, m_Generation); }
 
 HRESULT GlSurface9::QueryInterface(REFIID riid, void** ppvObject) {
   if (!ppvObject) return E_POINTER;
@@ -69,8 +69,10 @@ HRESULT GlSurface9::LockRect(D3DLOCKED_RECT* pLockedRect, const RECT* pRect, DWO
 HRESULT GlSurface9::UnlockRect() { return m_Texture ? m_Texture->UnlockRect(m_Level) : D3DERR_INVALIDCALL; }
 
 GLuint GlSurface9::GlRenderbuffer() {
-  if (m_Texture || m_Renderbuffer) return m_Renderbuffer;
+  if (m_Texture) return 0;
+  if (m_Renderbuffer && m_Generation == GlGeneration()) return m_Renderbuffer;
   glGenRenderbuffers(1, &m_Renderbuffer);
+  m_Generation = GlGeneration();
   glBindRenderbuffer(GL_RENDERBUFFER, m_Renderbuffer);
   GLenum internal = m_Format == D3DFMT_D16 ? GL_DEPTH_COMPONENT16
                     : m_Format == D3DFMT_D32 ? GL_DEPTH_COMPONENT32

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <atomic>
+#include <cstdint>
 
 #include <epoxy/gl.h>
 
@@ -50,6 +51,7 @@ class GlSurface9 final : public IDirect3DSurface9 {
   D3DFORMAT m_Format = D3DFMT_UNKNOWN;
   D3DMULTISAMPLE_TYPE m_MultiSample = D3DMULTISAMPLE_NONE;
   GLuint m_Renderbuffer = 0;
+  std::uint64_t m_Generation = 0;
 };
 
 }  // namespace compat

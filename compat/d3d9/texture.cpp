@@ -31,7 +31,7 @@ GlTexture9::GlTexture9(IDirect3DDevice9* device, UINT width, UINT height, UINT l
   for (UINT l = 0; l < levels; ++l) m_Surfaces.push_back(std::make_unique<GlSurface9>(this, l));
 }
 
-GlTexture9::~GlTexture9() { QueueGlTextureDelete(m_Name); }
+GlTexture9::~GlTexture9() { QueueGlTextureDelete(m_Name, m_Generation); }
 
 HRESULT GlTexture9::QueryInterface(REFIID riid, void** ppvObject) {
   if (!ppvObject) return E_POINTER;
@@ -88,7 +88,7 @@ HRESULT GlTexture9::LockRect(UINT Level, D3DLOCKED_RECT* pLockedRect, const RECT
   if (IsRenderTarget()) {
     // Read the picture back; needs the drawing thread's context.
     texels.assign(std::size_t(Width(Level)) * Height(Level) * 4, 0);
-    if (m_Name) {
+    if (m_Name && m_Generation == GlGeneration()) {
       GLint previous = 0;
       glGetIntegerv(GL_TEXTURE_BINDING_2D, &previous);
       glBindTexture(GL_TEXTURE_2D, m_Name);
@@ -112,10 +112,16 @@ HRESULT GlTexture9::UnlockRect(UINT Level) { return Level < m_Levels ? D3D_OK : 
 
 GLuint GlTexture9::GlName() {
   std::lock_guard<std::mutex> guard(m_Lock);
+  if (m_Name && m_Generation != GlGeneration()) {
+    // Made for an earlier device: upload again into this one.
+    m_Name = 0;
+    m_Dirty = true;
+  }
   if (m_Name && !m_Dirty) return m_Name;
   bool created = false;
   if (!m_Name) {
     glGenTextures(1, &m_Name);
+    m_Generation = GlGeneration();
     created = true;
   }
   glBindTexture(GL_TEXTURE_2D, m_Name);

@@ -60,6 +60,7 @@ class GlTexture9 final : public IDirect3DTexture9 {
   std::vector<std::vector<std::uint8_t>> m_Texels;
   bool m_Dirty = true;
   GLuint m_Name = 0;
+  std::uint64_t m_Generation = 0;  // of the context m_Name belongs to
   std::vector<std::unique_ptr<GlSurface9>> m_Surfaces;
 };
 
