@@ -129,6 +129,9 @@ Design Player(bool water) {
   Design d;
   d.prefix = "Player";
   d.playerNeck = true;
+  d.hip = 0.5f;
+  d.legLength = 0.5f;
+  d.neckY = 0.55f;
   if (!water) {
     d.materials = {Rgb(240, 244, 250), Rgb(50, 110, 230), Rgb(40, 44, 60), Glowing(0.3f, 0.9f, 1.0f, 0.6f), Rgb(230, 60, 50)};
   } else {
@@ -138,11 +141,11 @@ Design Player(bool water) {
   Append(d.body, Block({0.6f, 0.14f, 0.44f}, 0, 0.0f, 0), 1);
   Append(d.body, Block({0.3f, 0.2f, 0.06f}, 0, 0.22f, 0.21f), 1);
   Append(d.body, Post(0.14f, 0.12f, 0.1f, 6, 0, 0.52f, 0), 2);
-  Append(d.head, At(Flat(Sphere(0.26f, 8, 5)), 0, 0.28f, 0), 0);
-  Append(d.head, Block({0.36f, 0.12f, 0.1f}, 0, 0.26f, 0.2f), 3);
-  Append(d.head, Post(0.03f, 0.02f, 0.18f, 4, 0.14f, 0.46f, 0), 2);
+  Append(d.head, At(Flat(Sphere(0.24f, 8, 5)), 0, 0.24f, 0), 0);
+  Append(d.head, Block({0.34f, 0.11f, 0.1f}, 0, 0.22f, 0.18f), 3);
+  Append(d.head, Post(0.03f, 0.02f, 0.14f, 4, 0.13f, 0.36f, 0), 2);
   if (water) {
-    Append(d.head, Post(0.04f, 0.04f, 0.3f, 5, 0.22f, 0.3f, 0.05f), 4);
+    Append(d.head, Post(0.04f, 0.04f, 0.24f, 5, 0.2f, 0.2f, 0.05f), 4);
     Append(d.body, Post(0.1f, 0.1f, 0.4f, 6, 0, 0.08f, -0.27f), 4);
   } else {
     Append(d.body, Block({0.62f, 0.08f, 0.46f}, 0, 0.42f, 0), 4);  // a scarf around the neck
@@ -150,8 +153,8 @@ Design Player(bool water) {
   d.armL = Arm(0.4f, 0.08f, 0, 1);
   d.armR = Arm(0.4f, 0.08f, 0, 1);
   Append(d.armR, Block({0.12f, 0.12f, 0.34f}, 0, -0.46f, 0.08f), 2);
-  d.legL = Leg(0.55f, 0.09f, 0, 1);
-  d.legR = Leg(0.55f, 0.09f, 0, 1);
+  d.legL = Leg(0.5f, 0.09f, 0, 1);
+  d.legR = Leg(0.5f, 0.09f, 0, 1);
   return d;
 }
 
@@ -168,7 +171,7 @@ Design Sherman(bool water) {
   d.head = Block({0.5f, 0.22f, 0.44f}, 0, 0, -0.02f);
   {
     Geometry barrel = Post(0.06f, 0.05f, 0.5f, 6, 0, 0, 0);
-    Append(d.head, Transformed(barrel, Matrix::RotationX(kPi / 2) * Matrix::Translation(0, 0.11f, 0.2f)), 2);
+    Append(d.head, Transformed(barrel, Matrix::RotationX(kPi / 2) * Matrix::Translation(0, 0.11f, 0.05f)), 2);
   }
   Append(d.head, Block({0.14f, 0.06f, 0.04f}, -0.12f, 0.12f, 0.22f), 3);
   Append(d.head, Block({0.14f, 0.06f, 0.04f}, 0.12f, 0.12f, 0.22f), 3);
@@ -245,16 +248,16 @@ Design Rokugo(bool water) {
   d.neckY = 0.78f;
   d.stride = 0.3f;
   d.bob = 0.05f;
-  Append(d.body, Block({0.96f, 0.72f, 0.66f}, 0, 0, 0), 0);
-  Append(d.body, Block({1.0f, 0.12f, 0.7f}, 0, 0.02f, 0), 1);
-  for (int i = 0; i < 6; ++i) Append(d.body, Block({0.09f, 0.09f, 0.05f}, -0.3f + 0.12f * i, 0.5f, 0.34f), 3);
+  Append(d.body, Block({0.84f, 0.72f, 0.66f}, 0, 0, 0), 0);
+  Append(d.body, Block({0.88f, 0.12f, 0.7f}, 0, 0.02f, 0), 1);
+  for (int i = 0; i < 6; ++i) Append(d.body, Block({0.08f, 0.09f, 0.05f}, -0.275f + 0.11f * i, 0.5f, 0.34f), 3);
   Append(d.head, Post(0.28f, 0.2f, 0.26f, 6, 0, 0, 0), 1);
   Append(d.head, Block({0.3f, 0.06f, 0.05f}, 0, 0.12f, 0.24f), 2);
-  if (water) Append(d.head, Post(0.05f, 0.05f, 0.3f, 5, 0.2f, 0.1f, 0), 2);
-  d.shoulderX = 0.56f;
+  if (water) Append(d.head, Post(0.05f, 0.05f, 0.2f, 5, 0.2f, 0.05f, 0), 2);
+  d.shoulderX = 0.48f;
   d.shoulderY = 0.56f;
-  d.armL = Arm(0.5f, 0.11f, 1, 2);
-  d.armR = Arm(0.5f, 0.11f, 1, 2);
+  d.armL = Arm(0.5f, 0.09f, 1, 2);
+  d.armR = Arm(0.5f, 0.09f, 1, 2);
   d.legL = Leg(0.62f, 0.13f, 2, 1);
   d.legR = Leg(0.62f, 0.13f, 2, 1);
   return d;

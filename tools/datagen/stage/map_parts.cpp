@@ -24,7 +24,7 @@ Part Block1() {
   Part p{{}, {Rgb(92, 98, 122), Rgb(130, 138, 165), Rgb(70, 74, 94)}};
   Append(p.g, Block({2.0f, 1.2f, 2.0f}, 0, 0, 0), 0);
   Append(p.g, Block({1.8f, 0.3f, 1.8f}, 0, 1.2f, 0), 1);
-  Append(p.g, Block({2.02f, 0.12f, 2.02f}, 0, 0.35f, 0), 2);
+  Append(p.g, Block({2.0f, 0.12f, 2.0f}, 0, 0.35f, 0), 2);
   return p;
 }
 
@@ -116,7 +116,7 @@ Part Hedge() {
   Append(p.g, Block({1.96f, 0.1f, 1.0f}, 0, 0, 0), 2);
   Append(p.g, Block({1.96f, 0.4f, 1.1f}, 0, 0.1f, 0), 0);
   for (int i = 0; i < 3; ++i) {
-    Append(p.g, At(Rock({0.38f, 0.18f, 0.5f}, 0.15f, 20 + i, 6, 3), -0.64f + 0.64f * i, 0.5f, 0), 1);
+    Append(p.g, At(Rock({0.3f, 0.18f, 0.48f}, 0.15f, 20 + i, 6, 3), -0.62f + 0.62f * i, 0.5f, 0), 1);
   }
   return p;
 }
@@ -188,7 +188,7 @@ XMaterial Ice(float a) { return Solid(0.72f, 0.9f, 1.0f, a); }
 
 Part IceBlock() {
   Part p{{}, {Ice(0.6f)}};
-  Append(p.g, Flat(Transformed(Rock({1.0f, 0.55f, 1.0f}, 0.06f, 41, 6, 4), Matrix::Translation(0, 0.55f, 0))), 0);
+  Append(p.g, Flat(Transformed(Rock({0.9f, 0.55f, 0.9f}, 0.06f, 41, 6, 4), Matrix::Translation(0, 0.55f, 0))), 0);
   return p;
 }
 
@@ -215,7 +215,7 @@ Part SnowFence() {
 
 Part SeaRock() {
   Part p{{}, {Rgb(125, 115, 105), Rgb(150, 140, 120)}};
-  Append(p.g, At(Rock({0.95f, 0.75f, 0.95f}, 0.2f, 61), 0, 0.4f, 0), 0);
+  Append(p.g, At(Rock({0.82f, 0.75f, 0.82f}, 0.2f, 61), 0, 0.4f, 0), 0);
   Append(p.g, At(Rock({0.5f, 0.45f, 0.5f}, 0.2f, 62), 0.35f, 0.75f, -0.2f), 1);
   return p;
 }
@@ -240,15 +240,15 @@ Part Sandbags(bool torn) {
   Part p{{}, {Rgb(215, 195, 135), Rgb(190, 170, 112)}};
   int n = 0;
   auto bag = [&](float x, float y, float z) {
-    Append(p.g, At(Rock({0.45f, 0.2f, 0.8f}, 0.05f, 80 + n, 8, 4), x, y, z), static_cast<std::uint32_t>(n % 2));
+    Append(p.g, At(Rock({0.33f, 0.2f, 0.8f}, 0.05f, 80 + n, 8, 4), x, y, z), static_cast<std::uint32_t>(n % 2));
     ++n;
   };
   if (!torn) {
-    for (float x : {-0.66f, 0.0f, 0.66f}) bag(x, 0.2f, 0);
-    for (float x : {-0.33f, 0.33f}) bag(x, 0.56f, 0);
+    for (float x : {-0.62f, 0.0f, 0.62f}) bag(x, 0.23f, 0);
+    for (float x : {-0.31f, 0.31f}) bag(x, 0.56f, 0);
   } else {
-    bag(-0.5f, 0.2f, 0.1f);
-    bag(0.45f, 0.2f, -0.1f);
+    bag(-0.5f, 0.23f, 0.1f);
+    bag(0.45f, 0.23f, -0.1f);
     bag(0.1f, 0.45f, 0.2f);
   }
   return p;
@@ -261,7 +261,7 @@ Part Seaweed() {
     float x = r.Range(-0.7f, 0.7f), z = r.Range(-0.7f, 0.7f), h = r.Range(0.8f, 1.3f);
     Geometry blade = Post(0.16f, 0.02f, h, 3, 0, 0, 0);
     Matrix m = Matrix::RotationZ(r.Range(-0.2f, 0.2f)) * Matrix::RotationY(r.Range(0, kPi)) *
-               Matrix::Translation(x, 0, z);
+               Matrix::Translation(x, 0.06f, z);
     Append(p.g, Transformed(blade, m), static_cast<std::uint32_t>(i % 2));
   }
   return p;
@@ -282,7 +282,7 @@ Part Hull() {
   for (float x : {-0.7f, 0.0f, 0.7f}) {
     Append(p.g, Transformed(Block({0.15f, 1.1f, 0.5f}, 0, 0, 0), Matrix::RotationX(-0.25f) * Matrix::Translation(x, 0, -0.1f)), 1);
   }
-  Append(p.g, At(Rock({0.4f, 0.2f, 0.4f}, 0.2f, 99), 0.5f, 0.1f, -0.6f), 2);
+  Append(p.g, At(Rock({0.32f, 0.2f, 0.32f}, 0.2f, 99), 0.45f, 0.1f, -0.55f), 2);
   return p;
 }
 
@@ -313,7 +313,7 @@ Part Pine() {
 
 Part FrozenRock() {
   Part p{{}, {Rgb(140, 160, 190), Rgb(245, 250, 255)}};
-  Append(p.g, At(Rock({0.95f, 0.6f, 0.9f}, 0.18f, 111), 0, 0.35f, 0), 0);
+  Append(p.g, At(Rock({0.82f, 0.6f, 0.82f}, 0.18f, 111), 0, 0.35f, 0), 0);
   Append(p.g, At(Rock({0.6f, 0.15f, 0.55f}, 0.15f, 112, 7, 3), 0.05f, 0.85f, 0.0f), 1);
   return p;
 }
