@@ -8,7 +8,10 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <sys/stat.h>
+
 #include <chrono>
+#include <filesystem>
 #include <cstdlib>
 #include <string>
 #include <thread>
@@ -95,9 +98,13 @@ TEST(InstanceGuardTest, GuardDiesWithItsHolder) {
   const std::string name = UniqueName("holder");
   int out = -1;
   const pid_t holder = StartSecondCopy(name, true, &out);
-  char line[16] = {};
-  ASSERT_GT(read(out, line, sizeof line - 1), 0);  // "holding"
+  std::string output;  // the test framework's own lines come first
+  char buffer[256];
+  ssize_t n;
+  while (output.find("holding") == std::string::npos && (n = read(out, buffer, sizeof buffer)) > 0)
+    output.append(buffer, static_cast<std::size_t>(n));
   close(out);
+  ASSERT_NE(output.find("holding"), std::string::npos);
   CInstanceGuard guard;
   EXPECT_FALSE(guard.Create(name.c_str()));
   kill(holder, SIGKILL);
@@ -125,6 +132,14 @@ class DesktopWindowsTest : public ::testing::Test {
  protected:
   void SetUp() override {
     if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) GTEST_SKIP() << "no display: " << SDL_GetError();
+    // A meeting folder of this test's own, so that instances of the game or of these tests
+    // running at the same time are not among the windows listed.
+    const char* runtime = std::getenv("XDG_RUNTIME_DIR");
+    if (runtime) savedRuntime_ = runtime;
+    hadRuntime_ = runtime != nullptr;
+    folder_ = testing::TempDir() + "brisvane_windows_" + std::to_string(getpid());
+    mkdir(folder_.c_str(), 0700);
+    setenv("XDG_RUNTIME_DIR", folder_.c_str(), 1);
     static bool registered = false;
     if (!registered) {
       for (const char* name : {"BrisvaneTest", "Progman"}) {
@@ -148,8 +163,13 @@ class DesktopWindowsTest : public ::testing::Test {
   }
   void TearDown() override {
     for (auto it = made_.rbegin(); it != made_.rend(); ++it) DestroyWindow(*it);
+    if (hadRuntime_) setenv("XDG_RUNTIME_DIR", savedRuntime_.c_str(), 1);
+    else unsetenv("XDG_RUNTIME_DIR");
+    std::filesystem::remove_all(folder_);
   }
   std::vector<HWND> made_;
+  std::string folder_, savedRuntime_;
+  bool hadRuntime_ = false;
 };
 
 TEST_F(DesktopWindowsTest, OnlyVisibleTitledUnownedWindowsOtherThanTheDesktopAreSaved) {
