@@ -49,7 +49,9 @@ Geometry Lathe(const std::vector<Vec2>& profile, int segments, float startAngle)
       continue;
     }
     for (int j = 0; j <= segments; ++j) {
-      const float t = startAngle + 2.0f * kPi * static_cast<float>(j) / static_cast<float>(segments);
+      // The last column repeats the first one's position exactly (only its u differs), so the
+      // seam closes.
+      const float t = startAngle + 2.0f * kPi * static_cast<float>(j % segments) / static_cast<float>(segments);
       ring[i].push_back(
           AddVertex(g, {r * std::cos(t), y, r * std::sin(t)}, {static_cast<float>(j) / segments, v}));
     }
@@ -117,9 +119,9 @@ Geometry Sphere(float radius, int slices, int stacks) {
 Geometry Torus(float ringRadius, float tubeRadius, int ringSegments, int tubeSegments) {
   Geometry g;
   for (int i = 0; i <= ringSegments; ++i) {
-    const float t = 2.0f * kPi * static_cast<float>(i) / static_cast<float>(ringSegments);
+    const float t = 2.0f * kPi * static_cast<float>(i % ringSegments) / static_cast<float>(ringSegments);
     for (int j = 0; j <= tubeSegments; ++j) {
-      const float p = 2.0f * kPi * static_cast<float>(j) / static_cast<float>(tubeSegments);
+      const float p = 2.0f * kPi * static_cast<float>(j % tubeSegments) / static_cast<float>(tubeSegments);
       const float r = ringRadius + tubeRadius * std::cos(p);
       const Vec3 n{std::cos(p) * std::cos(t), std::sin(p), std::cos(p) * std::sin(t)};
       AddVertex(g, {r * std::cos(t), tubeRadius * std::sin(p), r * std::sin(t)},

@@ -150,8 +150,8 @@ XFile EndingRobot() {
   Append(body, box({0.56f, 0.07f, 0.42f}, 0, 0.44f, 0), 4);
   Append(head, Moved(Flat(Sphere(0.23f, 10, 6)), 0, 0.24f, 0), 0);
   Append(head, box({0.32f, 0.1f, 0.1f}, 0, 0.26f, 0.18f), 3);
-  Append(head, Moved(Flat(Cylinder(0.025f, 0.16f, 5)), 0.12f, 0.5f, 0), 2);
-  Append(head, Moved(Flat(Sphere(0.04f, 6, 4)), 0.12f, 0.59f, 0), 4);
+  Append(head, Moved(Flat(Cylinder(0.022f, 0.12f, 5)), 0.1f, 0.46f, 0), 2);
+  Append(head, Moved(Flat(Sphere(0.035f, 6, 4)), 0.1f, 0.53f, 0), 4);
   for (Geometry* arm : {&armL, &armR}) {
     Append(*arm, Moved(Flat(Cylinder(0.07f, 0.34f, 6)), 0, -0.17f, 0), 0);
     Append(*arm, Moved(Flat(Sphere(0.09f, 6, 4)), 0, -0.36f, 0), 1);
