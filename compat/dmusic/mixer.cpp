@@ -18,7 +18,7 @@ namespace compat {
 namespace {
 
 constexpr std::size_t kStreamAheadFrames = kMixRate / 2;  // decoded ahead of the output
-constexpr std::size_t kStreamPrefillFrames = 4096;       // decoded before a stream voice starts
+constexpr std::size_t kStreamPrefillFrames = 8192;       // decoded before a stream voice starts
 constexpr ULONG kStreamReadBytes = 16384;
 constexpr std::size_t kGainBlock = 32;  // frames mixed with one gain while a fade runs
 
