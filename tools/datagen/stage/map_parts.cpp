@@ -287,10 +287,10 @@ Part Hull() {
 }
 
 Part SnowBrick(bool crumbling) {
-  Part p{{}, {Rgb(235, 243, 255), Rgb(214, 228, 248), Rgb(170, 190, 215)}};
+  Part p{{}, {Rgb(176, 204, 236), Rgb(196, 218, 244), Rgb(120, 146, 186), Rgb(250, 252, 255)}};
   if (!crumbling) {
     Bricks(p, 1.0f, 3, 2.0f, 0, 0, 2);
-    Append(p.g, Transformed(Rock({0.95f, 0.1f, 0.95f}, 0.1f, 101, 8, 3), Matrix::Translation(0, 1.0f, 0)), 0);
+    Append(p.g, Transformed(Rock({0.92f, 0.1f, 0.92f}, 0.08f, 101, 8, 3), Matrix::Translation(0, 1.0f, 0)), 3);
   } else {
     Bricks(p, 0.7f, 2, 2.0f, 0b01001, 0, 2);
   }
