@@ -58,9 +58,8 @@ int ShowWithSdl(HWND owner, const char* text, const char* caption, UINT type) {
                           "OK"};
       break;
   }
-  // A full-screen owner would cover the box: the box gets no parent then, and shows on its own.
+  // The owner's window, when it is one of ours, keeps the box above it (also in full screen).
   SDL_Window* parent = SdlWindowOf(owner);
-  if (parent && (SDL_GetWindowFlags(parent) & SDL_WINDOW_FULLSCREEN)) parent = nullptr;
   const SDL_MessageBoxData data = {IconFlags(type), parent, caption, text, count, buttons, nullptr};
   int pressed = -1;
   if (SDL_ShowMessageBox(&data, &pressed) != 0) {

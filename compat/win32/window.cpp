@@ -91,6 +91,7 @@ bool EnsureVideo() {
     return false;
   }
   s.videoReady = true;
+  SDL_ShowCursor(s.cursorCount >= 0 ? SDL_ENABLE : SDL_DISABLE);  // a count set before video came up
   return true;
 }
 
