@@ -203,6 +203,19 @@ TEST_F(StageData, EnemyChecksCatchStagesThatCannotBeCleared) {
   EXPECT_TRUE(Mentions(CheckEnemies(ReadEnemies(many), map.grid, table_), "gauge"));
 }
 
+// The snow path looks up one technique and three parameters by name; the technique needs a pass
+// with both shaders, and the vertex shader must reach the device's clip space.
+TEST(StageDataEffect, SnowEffectOffersTheNamesTheSnowPathUses) {
+  std::string fx = Load(kStageDir / "snow.fx");
+  for (const char* line : {"parameter matrix g_mWorldViewProjection", "parameter matrix g_mWorldView\n",
+                           "parameter texture g_Texture", "technique RenderScene", "\npass ", "vertex {{",
+                           "fragment {{", "ToDeviceClip(", "fragColor"}) {
+    EXPECT_NE(fx.find(line), std::string::npos) << line;
+  }
+  EXPECT_LT(fx.find("parameter texture g_Texture"), fx.find("technique RenderScene"));
+  EXPECT_LT(fx.find("technique RenderScene"), fx.find("\npass "));
+}
+
 TEST(StageDataReading, PartTableReadsLikeTheLoader) {
   // Comments do not count; a short line or a blank line shifts or copies records.
   std::string text = "# a comment\n0,0,0,0,0,0,0,0,0,0,0\n";
