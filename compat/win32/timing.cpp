@@ -25,10 +25,12 @@ class SystemClock : public Clock {
  public:
   SystemClock() : origin_(MonotonicMicroseconds()) {}
 
-  LONGLONG NowMicroseconds() override {
-    LONGLONG offset = offset_.load();
-    if (GetTestEnvironment().fast) offset = offset_.fetch_add(kFastReadStep) + kFastReadStep;
-    return MonotonicMicroseconds() - origin_ + kStartTicks + offset;
+  LONGLONG NowMicroseconds() override { return MonotonicMicroseconds() - origin_ + kStartTicks + offset_.load(); }
+
+  // A counter reading: in fast mode each one also moves the clock on, so spinning ends at once.
+  LONGLONG CounterMicroseconds() {
+    if (GetTestEnvironment().fast) offset_.fetch_add(kFastReadStep);
+    return NowMicroseconds();
   }
 
   void SleepMilliseconds(DWORD milliseconds) override {
@@ -64,6 +66,11 @@ Clock& CurrentClock() {
   return test ? *test : TheSystemClock();
 }
 
+LONGLONG CounterNow() {
+  Clock* test = g_testClock.load();
+  return test ? test->NowMicroseconds() : TheSystemClock().CounterMicroseconds();
+}
+
 }  // namespace
 
 void SetClockForTesting(Clock* clock) { g_testClock = clock; }
@@ -73,7 +80,7 @@ void SetPerformanceCounterAvailableForTesting(bool available) { g_counterAvailab
 
 BOOL QueryPerformanceCounter(LARGE_INTEGER* count) {
   if (!count || !compat::g_counterAvailable) return FALSE;
-  count->QuadPart = compat::CurrentClock().NowMicroseconds();
+  count->QuadPart = compat::CounterNow();
   return TRUE;
 }
 

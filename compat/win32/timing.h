@@ -4,7 +4,8 @@
 // expects, and tick arithmetic times a million stays far inside 64 bits.
 // With BRISVANE_FAST=1 Sleep does not wait: it moves the clock forward instead, and every
 // counter reading moves it by a further 100 microseconds, so waits that sleep and then spin on
-// the counter end at once while the measured frame times stay those of a real frame.
+// the counter end at once while the measured frame times stay those of a real frame. The
+// millisecond clock reads the same time without moving it.
 #pragma once
 
 #include "compat/win32/win_types.h"
