@@ -6,3 +6,4 @@
 #include "compat/d3dx9/d3dx9_tex.h"
 #include "compat/d3dx9/mesh/d3dx9_mesh.h"
 #include "compat/d3dx9/mesh/d3dx9_anim.h"
+#include "compat/d3dx9/mesh/d3dx9_effect.h"

@@ -1,5 +1,7 @@
 #include "compat/d3dx9/mesh/mesh_impl.h"
 
+#include "compat/d3dx9/mesh/effect_pass.h"
+
 #include <algorithm>
 #include <cstring>
 #include <numeric>
@@ -106,6 +108,8 @@ HRESULT D3DXMeshImpl::DrawSubset(DWORD AttribId) {
     minVertex = lo;
     numVertices = hi - lo + 1;
   }
+  if (EffectPass* pass = ActiveEffectPass())
+    return pass->DrawTriangles(device_, data_, indices, faces, minVertex, numVertices);
   HRESULT hr = device_->SetFVF(data_.fvf);
   if (FAILED(hr)) return hr;
   return device_->DrawIndexedPrimitiveUP(D3DPT_TRIANGLELIST, minVertex, numVertices, faces, indices, D3DFMT_INDEX32,
