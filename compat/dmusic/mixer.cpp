@@ -46,7 +46,7 @@ class StreamSource {
   // Appends up to `frames` converted frames to `out`; sets Ended once every pass has been read
   // and converted. A stream that fails to read or seek ends there.
   void Produce(std::vector<std::int16_t>& out, std::size_t frames) {
-    std::vector<std::uint8_t> raw(kStreamReadBytes);
+    std::vector<std::uint8_t>& raw = m_raw;
     while (!m_ended && out.size() / kMixChannels < frames) {
       int available = SDL_AudioStreamAvailable(m_convert);
       if (available > 0) {
@@ -83,10 +83,9 @@ class StreamSource {
         if (Rewind()) continue;
       }
       // A little silence brings out what the resampler holds back.
-      SDL_AudioStream* convert = m_convert;
       std::vector<std::uint8_t> silence(m_frameBytes * static_cast<std::size_t>(m_format.rate / 20 + 64), 0);
-      SDL_AudioStreamPut(convert, silence.data(), static_cast<int>(silence.size()));
-      SDL_AudioStreamFlush(convert);
+      SDL_AudioStreamPut(m_convert, silence.data(), static_cast<int>(silence.size()));
+      SDL_AudioStreamFlush(m_convert);
       m_flushed = true;
     }
   }
@@ -108,7 +107,8 @@ class StreamSource {
   std::size_t m_frameBytes = 2;
   std::uint64_t m_passBytes = 0;
   std::uint64_t m_passFrames = 0;
-  std::size_t m_carry = 0;
+  std::vector<std::uint8_t> m_raw = std::vector<std::uint8_t>(kStreamReadBytes);  // read, not yet converted
+  std::size_t m_carry = 0;  // bytes of a partial sample frame at the start of m_raw
   bool m_flushed = false;
   bool m_ended = false;
 };

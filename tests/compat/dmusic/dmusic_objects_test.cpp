@@ -250,8 +250,9 @@ TEST_F(DirectMusicTest, RepeatsAndStops) {
   for (auto* o : std::initializer_list<IUnknown*>{thrice, one, two, path, segment}) o->Release();
 }
 
-// A WAVE image of `seconds` of one constant stereo value at `rate`.
-std::string ConstantWaveImage(int value, int rate, double seconds) {
+// A WAVE image of `seconds` of one constant stereo value at `rate` (`right` on the right).
+std::string ConstantWaveImage(int value, int rate, double seconds, int right = 0x10000) {
+  if (right == 0x10000) right = value;
   std::string bytes = "RIFF";
   std::uint32_t frames = static_cast<std::uint32_t>(seconds * rate);
   sound_test::PutLe(bytes, 36 + frames * 4, 4);
@@ -261,7 +262,10 @@ std::string ConstantWaveImage(int value, int rate, double seconds) {
     sound_test::PutLe(bytes, v, n);
   bytes += "data";
   sound_test::PutLe(bytes, frames * 4, 4);
-  for (std::uint32_t i = 0; i < frames * 2; ++i) sound_test::PutLe(bytes, static_cast<std::uint32_t>(value), 2);
+  for (std::uint32_t i = 0; i < frames; ++i) {
+    sound_test::PutLe(bytes, static_cast<std::uint32_t>(value), 2);
+    sound_test::PutLe(bytes, static_cast<std::uint32_t>(right), 2);
+  }
   return bytes;
 }
 
@@ -303,6 +307,30 @@ TEST_F(DirectMusicTest, StreamsFromTheGivenStreamInRealTime) {
   segment->Release();
   path->Release();
   state->Release();
+}
+
+TEST_F(DirectMusicTest, ShortReadsThatEndInsideASampleFrameJoinUp) {
+  sound_test::UseDiskAudio(output, -1);
+  Open();
+  auto* stream = new sound_test::MemoryStream(ConstantWaveImage(12000, 44100, 0.3, -7000));
+  stream->maxRead = 1001;
+  DMUS_OBJECTDESC desc = StreamDescription(stream);
+  IDirectMusicSegment8* segment = nullptr;
+  ASSERT_EQ(loader->GetObject(&desc, IID_IDirectMusicSegment8, reinterpret_cast<void**>(&segment)), S_OK);
+  std::uint64_t start = compat::Mixer::Instance().Clock();
+  IDirectMusicSegmentState* state = Play(segment, nullptr);
+  ASSERT_TRUE(WaitForClock(start + Seconds(0.5)));
+  EXPECT_EQ(performance->IsPlaying(nullptr, state), S_FALSE);
+  Recording mix = Finish();
+  std::uint64_t first = mix.FirstSound(start);
+  std::uint64_t wrong = 0;
+  for (std::uint64_t f = first; f < first + Seconds(0.3); ++f)
+    if (mix.Left(f) != 12000 || mix.Right(f) != -7000) ++wrong;
+  EXPECT_EQ(wrong, 0u);
+  EXPECT_EQ(mix.FirstSound(first + Seconds(0.3)), mix.Frames());
+  stream->Release();
+  state->Release();
+  segment->Release();
 }
 
 TEST_F(DirectMusicTest, AStreamThatFailsEndsItsPlay) {

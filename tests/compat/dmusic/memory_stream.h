@@ -1,5 +1,5 @@
 // A stream over bytes in memory, standing in for the game's own stream in the tests. It counts
-// clones and can be told to fail reads from a given position on.
+// clones and can be told to fail reads from a given position on, or to deliver short reads.
 #pragma once
 
 #include <dmusici.h>
@@ -35,7 +35,7 @@ class MemoryStream : public IStream {
   }
   HRESULT Read(void* pv, ULONG cb, ULONG* pcbRead) override {
     std::int64_t size = static_cast<std::int64_t>(m_bytes->size());
-    std::int64_t n = std::clamp<std::int64_t>(size - m_position, 0, cb);
+    std::int64_t n = std::clamp<std::int64_t>(size - m_position, 0, std::min<std::int64_t>(cb, maxRead));
     if (m_position >= failFrom) n = -1;
     if (n < 0) return E_FAIL;
     std::memcpy(pv, m_bytes->data() + m_position, static_cast<std::size_t>(n));
@@ -64,11 +64,13 @@ class MemoryStream : public IStream {
     ++clones;
     auto* copy = new MemoryStream(m_bytes, m_position);
     copy->failFrom = failFrom;
+    copy->maxRead = maxRead;
     *clone = copy;
     return S_OK;
   }
 
   std::int64_t failFrom = INT64_MAX;  // reads at or past this position fail
+  std::int64_t maxRead = INT64_MAX;   // the most one read delivers
   int clones = 0;
 
  private:
