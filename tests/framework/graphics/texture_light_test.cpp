@@ -1,0 +1,223 @@
+// The shared texture list and the lights, against a recording device.
+#include <gtest/gtest.h>
+
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
+#include <memory>
+#include <string>
+
+#include "fake_device.h"
+#include "framework/graphics/directx9.h"
+#include "framework/graphics/light.h"
+#include "framework/graphics/safe_texture.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+void WriteTinyTga(const fs::path& path) {
+  std::ofstream f(path, std::ios::binary);
+  unsigned char header[18] = {0, 0, 2, 0, 0, 0, 0, 0, 0, 0, 0, 0, 1, 0, 1, 0, 32, 8};
+  unsigned char texel[4] = {1, 2, 3, 4};
+  f.write(reinterpret_cast<char*>(header), 18);
+  f.write(reinterpret_cast<char*>(texel), 4);
+}
+
+class Textures : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    g_Device = &device_;
+    CDirectX9::InitSafeSetState();
+    device_.ResetCounts();
+    dir_ = fs::temp_directory_path() / ("graphics_test_" + std::to_string(::getpid()));
+    fs::create_directories(dir_);
+    WriteTinyTga(dir_ / "a.tga");
+    file_ = (dir_ / "a.tga").string();
+  }
+  void TearDown() override {
+    fs::remove_all(dir_);
+    for (CD3DSafeTexture& slot : g_BoundTextures) slot.entry = nullptr;
+    g_Device = nullptr;
+  }
+  std::size_t Listed() {
+    std::lock_guard<std::mutex> guard(g_TextureListLock);
+    return g_TextureList.size();
+  }
+  FakeDevice device_;
+  fs::path dir_;
+  std::string file_;
+};
+
+TEST_F(Textures, OneFileIsSharedUntilItsLastHandleIsReleased) {
+  std::size_t before = Listed();
+  CD3DSafeTexture a, b;
+  CDirectX9::CreateTexture(file_.c_str(), &a);
+  CDirectX9::CreateTexture(file_.c_str(), &b);
+  ASSERT_EQ(a.entry, b.entry);
+  EXPECT_EQ(a.entry->referenceCount, 2);
+  EXPECT_EQ(Listed(), before + 1);
+  IDirect3DTexture9* first = a.GetTexture();
+  CDirectX9::ReleaseTexture(&a);
+  EXPECT_EQ(b.GetTexture(), first);
+  EXPECT_EQ(b.entry->referenceCount, 1);
+  CDirectX9::ReleaseTexture(&b);
+  EXPECT_EQ(b.entry, nullptr);
+  EXPECT_EQ(Listed(), before);
+  CD3DSafeTexture c;
+  CDirectX9::CreateTexture(file_.c_str(), &c);
+  EXPECT_EQ(c.entry->referenceCount, 1);
+  CDirectX9::ReleaseTexture(&c);
+}
+
+TEST_F(Textures, TwoSpellingsOfOnePathMakeTwoEntries) {
+  fs::path old = fs::current_path();
+  fs::current_path(dir_);
+  CD3DSafeTexture a, b;
+  CDirectX9::CreateTexture(".\\a.tga", &a);
+  CDirectX9::CreateTexture("./a.tga", &b);
+  fs::current_path(old);
+  EXPECT_NE(a.entry, b.entry);
+  CDirectX9::ReleaseTexture(&a);
+  CDirectX9::ReleaseTexture(&b);
+}
+
+TEST_F(Textures, PlaneTexturesAreNumberedAndNeverShared) {
+  int n = g_PlaneTextureCounter;
+  CD3DSafeTexture a, b;
+  CDirectX9::CreatePlaneTexture(256, 256, 1, D3DUSAGE_RENDERTARGET, D3DFMT_X8R8G8B8, D3DPOOL_DEFAULT, &a);
+  CDirectX9::CreatePlaneTexture(256, 256, 1, D3DUSAGE_RENDERTARGET, D3DFMT_X8R8G8B8, D3DPOOL_DEFAULT, &b);
+  EXPECT_EQ(std::string(a.entry->name), "__PlaneTexture" + std::to_string(n));
+  EXPECT_EQ(std::string(b.entry->name), "__PlaneTexture" + std::to_string(n + 1));
+  EXPECT_NE(a.entry, b.entry);
+  CDirectX9::ReleaseTexture(&a);
+  CDirectX9::ReleaseTexture(&b);
+  device_.failing.insert("CreateTexture");
+  CD3DSafeTexture c;
+  try {
+    CDirectX9::CreatePlaneTexture(8, 8, 1, 0, D3DFMT_X8R8G8B8, D3DPOOL_DEFAULT, &c);
+    ADD_FAILURE();
+  } catch (const char* message) {
+    EXPECT_STREQ(message, "FAILED CD3DSafeTexture::CreateTexture CreateTexture");
+  }
+  EXPECT_EQ(g_PlaneTextureCounter, n + 2);
+  c.Release();
+}
+
+TEST_F(Textures, AFailedLoadNamesTheFileAndLeavesAnUnlistedEntry) {
+  std::size_t before = Listed();
+  CD3DSafeTexture t;
+  try {
+    CDirectX9::CreateTexture("missing.tga", &t);
+    ADD_FAILURE();
+  } catch (const char* message) {
+    EXPECT_STREQ(message, "Failed CD3DSafeTexture::CreateTexture D3DXCreateTextureFromFile[missing.tga]");
+  }
+  ASSERT_NE(t.entry, nullptr);
+  EXPECT_EQ(t.GetTexture(), nullptr);
+  EXPECT_EQ(Listed(), before);
+  CDirectX9::SafeSetTexture(0, &t);  // binds as no texture
+  EXPECT_EQ(device_.textures[0], nullptr);
+  CDirectX9::ReleaseTexture(&t);
+  EXPECT_EQ(t.entry, nullptr);
+}
+
+TEST_F(Textures, ReleasingABoundHandleEmptiesItsSlot) {
+  CD3DSafeTexture a, b;
+  CDirectX9::CreateTexture(file_.c_str(), &a);
+  CDirectX9::SafeSetTexture(0, &a);
+  EXPECT_EQ(device_.Count("SetTexture"), 1);
+  CDirectX9::ReleaseTexture(&a);
+  EXPECT_EQ(g_BoundTextures[0].entry, nullptr);
+  // The new entry may take the old one's memory; binding it still reaches the device.
+  CDirectX9::CreateTexture(file_.c_str(), &b);
+  CDirectX9::SafeSetTexture(0, &b);
+  EXPECT_EQ(device_.Count("SetTexture"), 2);
+  CDirectX9::ReleaseTexture(&b);
+}
+
+TEST_F(Textures, RestoreRebindsTheListedEntryOfTheSameName) {
+  CD3DSafeTexture a;
+  CDirectX9::CreateTexture(file_.c_str(), &a);
+  CDirectX9::SafeSetTexture(1, &a);
+  device_.textures.clear();
+  CDirectX9::SafeRestoreTexture();
+  EXPECT_EQ(device_.textures[1], a.GetTexture());
+  EXPECT_EQ(device_.textures[0], nullptr);
+  CDirectX9::ReleaseTexture(&a);
+}
+
+class Lights : public ::testing::Test {
+ protected:
+  void SetUp() override { g_Device = &device_; }
+  void TearDown() override { g_Device = nullptr; }
+  static D3DLIGHT9 White() {
+    D3DLIGHT9 l{};
+    l.Type = D3DLIGHT_DIRECTIONAL;
+    l.Diffuse = {1, 1, 1, 0};
+    l.Direction = {1, -1, 1};
+    return l;
+  }
+  FakeDevice device_;
+};
+
+TEST_F(Lights, CreateTakesTheLowestFreeIndex) {
+  auto a = std::make_unique<CD3DLight>(), b = std::make_unique<CD3DLight>(), c = std::make_unique<CD3DLight>(),
+       d = std::make_unique<CD3DLight>();
+  a->Create(White());
+  b->Create(White());
+  c->Create(White());
+  EXPECT_EQ(c->GetIndex(), 2);
+  b->Off();
+  EXPECT_FALSE(device_.lightEnabled[1]);
+  EXPECT_EQ(b->GetIndex(), CD3DLight::kNoIndex);
+  d->Create(White());
+  EXPECT_EQ(d->GetIndex(), 1);  // 0, 2 and now 1 taken
+  a->Off();
+  b->Create(White());
+  EXPECT_EQ(b->GetIndex(), 0);
+  EXPECT_TRUE(device_.lightEnabled[0]);
+  try {
+    b->Create(White());
+    ADD_FAILURE();
+  } catch (const char* message) {
+    EXPECT_STREQ(message, "Failed CD3DLight::Create CD3DLight must be Released!!");
+  }
+}
+
+TEST_F(Lights, DestroyingRemovesExactlyThatLight) {
+  std::size_t before = g_LightList.size();
+  auto idle = std::make_unique<CD3DLight>();  // no index, stands first
+  auto lit = std::make_unique<CD3DLight>();
+  lit->Create(White());
+  CD3DLight* kept = idle.get();
+  lit.reset();
+  EXPECT_EQ(g_LightList.size(), before + 1);
+  EXPECT_NE(std::find(g_LightList.begin(), g_LightList.end(), kept), g_LightList.end());
+  EXPECT_FALSE(device_.lightEnabled[0]);
+}
+
+TEST_F(Lights, RestoreAllSendsTheLightsThatHoldAnIndex) {
+  CD3DLight a, b, c;
+  a.Create(White());
+  b.Create(White());
+  c.Create(White());
+  b.Off();
+  device_.ResetCounts();
+  CD3DLight::RestoreAll();
+  EXPECT_EQ(device_.Count("SetLight"), 2);
+  EXPECT_EQ(device_.Count("LightEnable"), 2);
+  device_.failing.insert("SetLight");
+  try {
+    CD3DLight::RestoreAll();
+    ADD_FAILURE();
+  } catch (const char* message) {
+    EXPECT_STREQ(message, "Failed CD3DLight::RestoreAll SetLight");
+  }
+  device_.failing.clear();
+  a.Off();
+  c.Off();
+}
+
+}  // namespace
