@@ -119,10 +119,15 @@ Bytes EncodeWav(const Samples& s, int rate) {
     b.push_back(static_cast<std::uint8_t>(v));
     b.push_back(static_cast<std::uint8_t>(v >> 8));
   };
+  auto tag = [&](const char* t) {
+    for (int k = 0; k < 4; ++k) b.push_back(static_cast<std::uint8_t>(t[k]));
+  };
   const auto data = static_cast<std::uint32_t>(s.size() * 2);
-  b.insert(b.end(), {'R', 'I', 'F', 'F'});
+  b.reserve(44 + data);
+  tag("RIFF");
   put32(36 + data);
-  b.insert(b.end(), {'W', 'A', 'V', 'E', 'f', 'm', 't', ' '});
+  tag("WAVE");
+  tag("fmt ");
   put32(16);
   put16(1);  // PCM
   put16(1);  // mono
@@ -130,7 +135,7 @@ Bytes EncodeWav(const Samples& s, int rate) {
   put32(static_cast<std::uint32_t>(rate) * 2);
   put16(2);
   put16(16);
-  b.insert(b.end(), {'d', 'a', 't', 'a'});
+  tag("data");
   put32(data);
   for (float v : s) {
     const long q = std::lround(std::clamp(v, -1.0f, 1.0f) * 32767.0f);
