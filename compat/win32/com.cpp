@@ -75,15 +75,17 @@ std::vector<wchar_t> DecodeUtf8(const unsigned char* s, std::size_t n) {
 
 }  // namespace
 
-void RegisterComClass(REFCLSID classId, ComFactory factory) {
+ComFactory RegisterComClass(REFCLSID classId, ComFactory factory) {
   Registry& r = TheRegistry();
   std::lock_guard<std::mutex> guard(r.lock);
   for (auto& c : r.classes)
     if (c.id == classId) {
+      const ComFactory previous = c.factory;
       c.factory = factory;
-      return;
+      return previous;
     }
   r.classes.push_back({classId, factory});
+  return nullptr;
 }
 
 }  // namespace compat

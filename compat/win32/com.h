@@ -64,9 +64,10 @@ namespace compat {
 // A class that CoCreateInstance can make: creates an object and returns the asked interface
 // (with one reference) in *object.
 using ComFactory = HRESULT (*)(REFIID interfaceId, void** object);
-// Registers a class. Put the registration in the same source file that defines the class's
-// identifier, so that linking the identifier (which the game uses) links the registration too.
-void RegisterComClass(REFCLSID classId, ComFactory factory);
+// Registers a class (replacing an earlier factory, which is returned; tests put fakes in this
+// way). Put the registration in the same source file that defines the class's identifier, so
+// that linking the identifier (which the game uses) links the registration too.
+ComFactory RegisterComClass(REFCLSID classId, ComFactory factory);
 
 // A registrar object for namespace scope: `static compat::ComClassRegistrar r(CLSID_X, &Create);`
 struct ComClassRegistrar {

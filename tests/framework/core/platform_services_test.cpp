@@ -10,6 +10,7 @@
 #include <string>
 #include <thread>
 
+#include "compat/win32/dxdiag.h"
 #include "framework/platform/debug_stream.h"
 #include "framework/platform/dx_version.h"
 #include "framework/thread/thread.h"
@@ -160,6 +161,80 @@ TEST(WorkerThreadTest, RunThatReturnsAtOnceFinishesWithoutTheOwner) {
   const int state = worker.GetState();
   EXPECT_TRUE(state == THREAD_RUNNING || state == THREAD_FINISHED);
   EXPECT_EQ(WaitForState(worker, THREAD_FINISHED), THREAD_FINISHED);
+}
+
+}  // namespace
+
+namespace {
+
+// A diagnostic provider that knows the major and minor version but has no letter property.
+class PartialContainer : public IDxDiagContainer {
+ public:
+  explicit PartialContainer(bool root) : root_(root) {}
+  HRESULT QueryInterface(REFIID, void**) override { return E_NOINTERFACE; }
+  ULONG AddRef() override { return ++refs_; }
+  ULONG Release() override {
+    const ULONG left = --refs_;
+    if (!left) delete this;
+    return left;
+  }
+  HRESULT GetNumberOfChildContainers(DWORD*) override { return E_NOTIMPL; }
+  HRESULT EnumChildContainerNames(DWORD, LPWSTR, DWORD) override { return E_NOTIMPL; }
+  HRESULT GetChildContainer(LPCWSTR, IDxDiagContainer** child) override {
+    *child = root_ ? new PartialContainer(false) : nullptr;
+    return root_ ? S_OK : E_INVALIDARG;
+  }
+  HRESULT GetNumberOfProps(DWORD*) override { return E_NOTIMPL; }
+  HRESULT EnumPropNames(DWORD, LPWSTR, DWORD) override { return E_NOTIMPL; }
+  HRESULT GetProp(LPCWSTR name, VARIANT* value) override {
+    if (std::wstring(name) == L"szDirectXVersionLetter") return E_INVALIDARG;
+    value->vt = VT_UI4;
+    value->ulVal = 9;
+    return S_OK;
+  }
+
+ private:
+  bool root_;
+  ULONG refs_ = 1;
+};
+
+class PartialProvider : public IDxDiagProvider {
+ public:
+  HRESULT QueryInterface(REFIID, void**) override { return E_NOINTERFACE; }
+  ULONG AddRef() override { return ++refs_; }
+  ULONG Release() override {
+    const ULONG left = --refs_;
+    if (!left) delete this;
+    return left;
+  }
+  HRESULT Initialize(DXDIAG_INIT_PARAMS* params) override { return params->dwSize == 16 ? S_OK : E_INVALIDARG; }
+  HRESULT GetRootContainer(IDxDiagContainer** root) override {
+    *root = new PartialContainer(true);
+    return S_OK;
+  }
+
+ private:
+  ULONG refs_ = 1;
+};
+
+HRESULT CreatePartialProvider(REFIID, void** object) {
+  *object = static_cast<IDxDiagProvider*>(new PartialProvider);
+  return S_OK;
+}
+
+TEST(DxVersionTest, WithoutTheLetterTheFileVersionsDecide) {
+  const compat::ComFactory real = compat::RegisterComClass(CLSID_DxDiagProvider, CreatePartialProvider);
+  ASSERT_NE(real, nullptr);
+  DWORD major = 0, minor = 0;
+  char letter = ' ';
+  EXPECT_EQ(GetDirectXVersionViaDxDiag(&major, &minor, &letter), E_FAIL);
+  EXPECT_EQ(major, 9u);  // what was found stays
+  DWORD version = 1;
+  char text[8];
+  EXPECT_EQ(GetDXVersion(&version, text, sizeof text), S_OK);
+  EXPECT_EQ(version, 0u);  // no system files here: start-up would refuse to run
+  EXPECT_STREQ(text, "0.0");
+  compat::RegisterComClass(CLSID_DxDiagProvider, real);
 }
 
 }  // namespace
