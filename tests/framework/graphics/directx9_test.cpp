@@ -11,7 +11,7 @@
 
 #include "compat/d3d9/test_hooks.h"
 #include "compat/win32/sdl_bridge.h"
-#include "fake_device.h"
+#include "recording_device.h"
 #include "framework/graphics/directx9.h"
 #include "framework/graphics/light.h"
 
@@ -28,7 +28,7 @@ class Wrapper : public ::testing::Test {
     device_.ResetCounts();
   }
   void TearDown() override { g_Device = nullptr; }
-  FakeDevice device_;
+  RecordingDevice device_;
 };
 
 TEST_F(Wrapper, InitDeviceSetsTheProgramDefaults) {

@@ -7,7 +7,7 @@
 #include <limits>
 #include <string>
 
-#include "fake_device.h"
+#include "recording_device.h"
 #include "framework/graphics/directx9.h"
 #include "framework/graphics/safe_texture.h"
 
@@ -24,7 +24,7 @@ class StateCache : public ::testing::Test {
     for (CD3DSafeTexture& slot : g_BoundTextures) slot.entry = nullptr;
     g_Device = nullptr;
   }
-  FakeDevice device_;
+  RecordingDevice device_;
 };
 
 std::string Thrown(void (*f)()) {
@@ -37,7 +37,7 @@ std::string Thrown(void (*f)()) {
 }
 
 TEST_F(StateCache, InitReadsEveryListedStateAndSetsTheWhiteMaterial) {
-  FakeDevice fresh;
+  RecordingDevice fresh;
   g_Device = &fresh;
   CDirectX9::InitSafeSetState();
   EXPECT_EQ(fresh.Count("GetRenderState"), 103);

@@ -8,7 +8,7 @@
 #include <memory>
 #include <string>
 
-#include "fake_device.h"
+#include "recording_device.h"
 #include "framework/graphics/directx9.h"
 #include "framework/graphics/light.h"
 #include "framework/graphics/safe_texture.h"
@@ -45,7 +45,7 @@ class Textures : public ::testing::Test {
     std::lock_guard<std::mutex> guard(g_TextureListLock);
     return g_TextureList.size();
   }
-  FakeDevice device_;
+  RecordingDevice device_;
   fs::path dir_;
   std::string file_;
 };
@@ -159,7 +159,7 @@ class Lights : public ::testing::Test {
     l.Direction = {1, -1, 1};
     return l;
   }
-  FakeDevice device_;
+  RecordingDevice device_;
 };
 
 TEST_F(Lights, CreateTakesTheLowestFreeIndex) {

@@ -14,7 +14,7 @@
 #include "compat/d3d9/fvf.h"
 #include "compat/d3d9/texture.h"
 
-class FakeDevice : public IDirect3DDevice9 {
+class RecordingDevice : public IDirect3DDevice9 {
  public:
   std::map<std::string, int> calls;
   std::set<std::string> failing;  // method names that return E_FAIL
