@@ -36,7 +36,7 @@ constexpr int kSaveRow = config::kSettingCount;
 constexpr int kCancelRow = config::kSettingCount + 1;
 constexpr int kRowCount = config::kSettingCount + 2;
 constexpr int kWidth = 600;
-constexpr int kHeight = 330;
+constexpr int kHeight = 370;
 constexpr int kScale = 2;
 constexpr int kLineHeight = 26;
 
