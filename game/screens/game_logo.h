@@ -46,6 +46,7 @@ class CGameLogo : public CCharacter {
   int Update() override;
   int Draw() override;
 
+  GameLogoMode Mode() const { return m_Mode; }
   int FadeCounter() const { return m_FadeCounter; }
 
  private:

@@ -2,8 +2,22 @@
 #include <gtest/gtest.h>
 
 #include <set>
+#include <cstdlib>
+#include <filesystem>
+#include <initializer_list>
+#include <string>
+#include <vector>
 
+#include "compat/win32/test_env.h"
+#include "framework/character/character.h"
+#include "framework/graphics/directx9.h"
+#include "framework/input/input.h"
+#include "game/globals.h"
+#include "game/screen_steps.h"
+#include "game/startup.h"
 #include "game/screens/continue_screen.h"
+#include "game/screens/game_logo.h"
+#include "game/fades.h"
 
 namespace {
 
@@ -33,6 +47,78 @@ Outcome RunChoice(const std::set<int>& sideAt, const std::set<int>& decideAt, in
   out.digitAtEnd = choice.digit;
   return out;
 }
+
+// Screens on the real device in a hidden-from-nobody window under the test display, with the
+// framework brought up by the game's own start-up; frames run as the frame driver runs them.
+class ContinueOnDevice : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    setenv("SDL_AUDIODRIVER", "dummy", 0);
+    compat::SetHeadlessForTesting(true);
+    compat::SetFastForTesting(true);
+    compat::ResetInputForTesting(nullptr, -1);
+    previous_ = std::filesystem::current_path();
+    std::filesystem::current_path(BRISVANE_GAME_DIR);  // ".\data\..." as the game reads it
+    oldHook_ = compat::SetMessageBoxHookForTesting(RecordBox);
+    Boxes().clear();
+    g_Windowed = true;
+    g_SoundOn = false;
+    WNDCLASSEXA windowClass = {};
+    windowClass.cbSize = sizeof windowClass;
+    windowClass.lpfnWndProc = DefWindowProcA;
+    windowClass.hInstance = GetModuleHandleA(nullptr);
+    windowClass.lpszClassName = "BrisvaneScreenTest";
+    RegisterClassExA(&windowClass);
+    window_ = CreateWindowExA(0, "BrisvaneScreenTest", "screen test", 0x00C80000, 0, 0, g_ScreenW, g_ScreenH,
+                              nullptr, nullptr, windowClass.hInstance, nullptr);
+    ASSERT_NE(window_, nullptr);
+    ShowWindow(window_, SW_SHOWNORMAL);
+    ASSERT_TRUE(InitGame(window_)) << (Boxes().empty() ? "" : Boxes()[0]);
+  }
+
+  void TearDown() override {
+    EndGame();
+    if (window_ != nullptr) DestroyWindow(window_);
+    EXPECT_TRUE(g_CharacterList.empty());
+    EXPECT_TRUE(Boxes().empty()) << Boxes()[0];
+    compat::SetMessageBoxHookForTesting(oldHook_);
+    std::filesystem::current_path(previous_);
+    g_SoundOn = true;
+  }
+
+  // One frame as the frame driver runs it, with the given keys held.
+  void Frame(std::initializer_list<int> keys = {}) {
+    for (int key : keys) compat::SetKeyDown(key, true);
+    g_Input.GetStatus();
+    g_CharacterSystem->UpdateAll();
+    if (g_DirectX9.BeginRender()) {
+      g_CharacterSystem->DrawAll();
+      g_DirectX9.EndRender();
+    }
+    g_CharacterSystem->Sweep();
+    for (int key : keys) compat::SetKeyDown(key, false);
+  }
+
+  static std::vector<std::string>& Boxes() {
+    static std::vector<std::string> boxes;
+    return boxes;
+  }
+  static int RecordBox(HWND, const char* text, const char* caption, UINT) {
+    Boxes().push_back(std::string(caption) + ": " + text);
+    return IDNO;
+  }
+
+  template <typename T>
+  static int CountOf() {
+    int n = 0;
+    for (CCharacter* c : g_CharacterList) n += dynamic_cast<T*>(c) != nullptr ? 1 : 0;
+    return n;
+  }
+
+  HWND window_ = nullptr;
+  std::filesystem::path previous_;
+  compat::MessageBoxHook oldHook_ = nullptr;
+};
 
 }  // namespace
 
@@ -89,4 +175,52 @@ TEST(ContinueScreen, PicturesFadeIn) {
     EXPECT_EQ(ContinueLabelAlpha(c.age), c.labelAlpha) << "age " << c.age;
   }
   EXPECT_EQ(ContinueBackdropGrey(1), 4);
+}
+
+TEST_F(ContinueOnDevice, ContinueDeletedBeforeAChoiceReportsNothingAndTakesItsLogo) {
+  g_ContinueStepState = 1;
+  new CContinue();
+  for (int i = 0; i < 100; ++i) Frame();
+  ASSERT_EQ(CountOf<CGameLogo>(), 1);
+  CGameLogo* logo = nullptr;
+  for (CCharacter* c : g_CharacterList) {
+    if (auto* l = dynamic_cast<CGameLogo*>(c)) logo = l;
+  }
+  EXPECT_TRUE(logo->IsOwned);
+  EXPECT_EQ(logo->Mode(), kGameLogoContinue);
+
+  CCharacterSystem().DeleteAll();  // the next step's scene change
+  EXPECT_TRUE(g_CharacterList.empty());
+  EXPECT_EQ(g_ContinueStepState, 1);
+  g_ContinueStepState = 0;
+}
+
+TEST_F(ContinueOnDevice, ContinueChoiceByKeysReachesItsStep) {
+  struct Case {
+    const char* name;
+    std::vector<std::vector<int>> presses;  // one frame each, from age 50 on
+    StepState state;
+  };
+  const Case cases[] = {
+      {"right and left in one frame toggle once", {{VK_RIGHT, VK_LEFT}, {}, {'Z'}}, 3},
+      {"left, then right: back to continue", {{VK_LEFT}, {}, {VK_RIGHT}, {}, {'Z'}}, 2},
+  };
+  for (const Case& c : cases) {
+    g_ContinueStepState = 1;
+    new CContinue();
+    for (int i = 0; i < 50; ++i) Frame();
+    for (const auto& keys : c.presses) {
+      if (keys.size() == 2) Frame({keys[0], keys[1]});
+      else if (keys.size() == 1) Frame({keys[0]});
+      else Frame();
+    }
+    // The choice has been made; the screen and its fade end together 127 updates later.
+    for (int i = 0; i < 126; ++i) Frame();
+    EXPECT_EQ(CountOf<CContinue>(), 1) << c.name;
+    EXPECT_EQ(CountOf<CFadeOutBlack>(), 1) << c.name;
+    Frame();
+    EXPECT_EQ(g_ContinueStepState, c.state) << c.name;
+    EXPECT_TRUE(g_CharacterList.empty()) << c.name;
+  }
+  g_ContinueStepState = 0;
 }
