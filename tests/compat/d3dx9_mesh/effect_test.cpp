@@ -191,3 +191,21 @@ TEST(EffectOnDevice, PassShadersDrawAndMatricesReachTheNextDraw) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(EffectOnDevice, TheGameEffectFileCompiles) {
+  testing_device::Device device(16, 16);
+  if (!device.get()) GTEST_SKIP() << "no OpenGL device here";
+  ID3DXEffect* effect = nullptr;
+  ID3DXBuffer* errors = nullptr;
+  HRESULT hr = D3DXCreateEffectFromFileA(device.get(), BRISVANE_SOURCE_DIR "/data/stage/snow.fx", nullptr, nullptr, 5,
+                                         nullptr, &effect, &errors);
+  ASSERT_EQ(hr, D3D_OK) << (errors ? static_cast<const char*>(errors->GetBufferPointer()) : "");
+  EXPECT_NE(effect->GetTechniqueByName("RenderScene"), nullptr);
+  for (const char* name : {"g_mWorldViewProjection", "g_mWorldView", "g_Texture"})
+    EXPECT_NE(effect->GetParameterByName(nullptr, name), nullptr) << name;
+  effect->Release();
+}
+
+}  // namespace
