@@ -173,7 +173,7 @@ Bytes Engine(float hz, std::uint32_t seed) {
   for (int i = 0; i < 2 * n; ++i) {
     double t = static_cast<double>(i) / kRate;
     double wobble = 1.0 + 0.25 * std::sin(2 * 3.14159265358979 * 4.0 * t / seconds);  // 2 Hz
-    double ph = f * t;
+    double ph = f * t + 0.37;  // the saw's drop away from the loop's join
     double saw = 2.0 * (ph - std::floor(ph)) - 1.0;
     double low = std::sin(2 * 3.14159265358979 * 0.5 * f * t);
     s[i] = static_cast<float>((0.5 * saw + 0.6 * low) * wobble);
