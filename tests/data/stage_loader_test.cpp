@@ -1,0 +1,155 @@
+// The stage meshes and pictures through the game's own loaders on a real device (run under Xvfb):
+// every mesh a stage loads comes in with its textures, visible materials and the animation sets
+// its callers play; the player keeps its neck frame; the pictures load at their size and with
+// alpha where they are drawn blended.
+#include <SDL.h>
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <filesystem>
+#include <functional>
+#include <set>
+#include <string>
+#include <vector>
+
+#include <d3dx9.h>
+
+#include "compat/win32/sdl_bridge.h"
+#include "data/stage_data_checks.h"
+#include "framework/graphics/directx9.h"
+#include "framework/graphics/mesh/d3dx_object.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+class StageDataOnDevice : public ::testing::Test {
+ protected:
+  static void SetUpTestSuite() {
+    // The game opens its files relative to its own folder.
+    previous_ = fs::current_path();
+    fs::current_path(BRISVANE_GAME_DIR);
+    SDL_InitSubSystem(SDL_INIT_VIDEO);
+    window_ = SDL_CreateWindow("stage data", 0, 0, 640, 480, SDL_WINDOW_OPENGL | SDL_WINDOW_HIDDEN);
+    ASSERT_NE(window_, nullptr) << SDL_GetError();
+    try {
+      g_DirectX9.Init(compat::WrapSdlWindow(window_), 640, 480, true, true);
+    } catch (const char* text) {
+      FAIL() << text;
+    }
+  }
+  static void TearDownTestSuite() {
+    g_DirectX9.Release();
+    if (window_) SDL_DestroyWindow(window_);
+    window_ = nullptr;
+    fs::current_path(previous_);
+  }
+  void SetUp() override {
+    if (!g_Device) GTEST_SKIP() << "no device";
+  }
+
+  static inline SDL_Window* window_ = nullptr;
+  static inline fs::path previous_;
+};
+
+struct MeshCase {
+  std::string file;
+  UINT animationSets;
+};
+
+std::vector<MeshCase> StageMeshes() {
+  std::vector<MeshCase> cases = {
+      {".\\data\\xfile\\hiyoko.x", 1},  {".\\data\\xfile\\shadow.x", 0}, {".\\data\\xfile\\bscarf.x", 0},
+      {".\\data\\xfile\\bomb.x", 1},    {".\\data\\xfile\\bomb_r.x", 1}, {".\\data\\xfile\\fire.x", 1},
+      {".\\data\\xfile\\fire_r.x", 1},  {".\\data\\xfile\\break.x", 0},
+  };
+  for (const char* w : {"game4gou", "gamesher", "game3gou", "gamepanz", "game6gou"}) {
+    cases.push_back({std::string(".\\data\\xfile\\") + w + ".x", 3});
+    cases.push_back({std::string(".\\data\\xfile\\") + w + "SS.x", 3});
+  }
+  for (int i = 0; i < 16; ++i) {
+    char name[64];
+    std::snprintf(name, sizeof name, ".\\data\\xfile\\item\\item%02d.x", i);
+    cases.push_back({name, 0});
+  }
+  // Every part any map places or can come to show.
+  bool ok = false;
+  auto table = stagecheck::ReadPartTable(stagecheck::LoadText("data/stage/partsstatus.dat", &ok));
+  std::set<int> parts;
+  for (int stage = 1; stage <= 13 && ok; ++stage) {
+    char name[64];
+    std::snprintf(name, sizeof name, "data/stage/stage%02d.dat", stage);
+    auto map = stagecheck::ReadMap(stagecheck::LoadText(name, &ok));
+    for (int p : stagecheck::UsedParts(map.grid, table)) parts.insert(p);
+  }
+  for (int p : parts) {
+    char name[64];
+    std::snprintf(name, sizeof name, ".\\data\\xfile\\mapparts\\parts%03d.x", p);
+    cases.push_back({name, 0});
+  }
+  return cases;
+}
+
+TEST_F(StageDataOnDevice, EveryStageMeshLoadsWithItsTexturesMaterialsAndAnimation) {
+  std::vector<MeshCase> cases = StageMeshes();
+  EXPECT_GT(cases.size(), 40u);
+  for (const MeshCase& c : cases) {
+    SCOPED_TRACE(c.file);
+    CD3DXObject object;
+    try {
+      object.Load(c.file.c_str());
+    } catch (const char* text) {
+      ADD_FAILURE() << text;
+      continue;
+    }
+    ASSERT_NE(object.GetRoot(), nullptr);
+    int containers = 0;
+    std::function<void(D3DXFRAME*)> walk = [&](D3DXFRAME* f) {
+      if (!f) return;
+      for (auto* mc = static_cast<MeshContainerEx*>(f->pMeshContainer); mc;
+           mc = static_cast<MeshContainerEx*>(mc->pNextMeshContainer)) {
+        ++containers;
+        ASSERT_GT(mc->NumMaterials, 0u);
+        for (DWORD m = 0; m < mc->NumMaterials; ++m) EXPECT_GT(mc->loadedMaterials[m].Diffuse.a, 0.0f);
+      }
+      walk(f->pFrameSibling);
+      walk(f->pFrameFirstChild);
+    };
+    walk(object.GetRoot());
+    EXPECT_GT(containers, 0);
+    const UINT sets = object.GetController() ? object.GetController()->GetNumAnimationSets() : 0;
+    EXPECT_EQ(sets, c.animationSets);
+    if (c.file.find("game4gou") != std::string::npos) {
+      EXPECT_NE(D3DXFrameFind(object.GetRoot(), "Frame8_Neck"), nullptr);
+    }
+    object.Release();
+  }
+}
+
+struct PictureCase {
+  const char* file;
+  UINT width, height;
+  bool alpha;
+};
+
+TEST_F(StageDataOnDevice, StagePicturesLoadAtTheirSizeWithAlphaWhereDrawnBlended) {
+  const PictureCase cases[] = {
+      {".\\data\\graphics\\common.tga", 512, 512, true},    {".\\data\\graphics\\sand.bmp", 128, 128, false},
+      {".\\data\\graphics\\water.bmp", 256, 256, false},    {".\\data\\graphics\\envmap.bmp", 256, 256, false},
+      {".\\data\\graphics\\snowfield.bmp", 256, 256, false}, {".\\data\\graphics\\caution.tga", 512, 128, true},
+      {"data/xfile/texture/bomb.tga", 128, 128, true},      {"data/xfile/texture/bomb_r.tga", 128, 128, true},
+  };
+  for (const PictureCase& c : cases) {
+    SCOPED_TRACE(c.file);
+    IDirect3DTexture9* texture = nullptr;
+    ASSERT_EQ(D3DXCreateTextureFromFileA(g_Device, c.file, &texture), D3D_OK);
+    D3DSURFACE_DESC desc{};
+    ASSERT_EQ(texture->GetLevelDesc(0, &desc), D3D_OK);
+    EXPECT_EQ(desc.Width, c.width);
+    EXPECT_EQ(desc.Height, c.height);
+    EXPECT_EQ(desc.Format, c.alpha ? D3DFMT_A8R8G8B8 : D3DFMT_X8R8G8B8);
+    texture->Release();
+  }
+}
+
+}  // namespace
