@@ -577,7 +577,14 @@ void GlDevice9::BindVertices(const void* data, UINT stride) {
   }
   const FvfLayout& l = m_Layout;
   const auto* base = static_cast<const std::uint8_t*>(data);
-  glUniform1i(m_U.pretransformed, l.pretransformed);
+  bool newFormat = m_UniformFvf != m_Fvf || !m_StateCaching;
+  if (newFormat) {
+    glUniform1i(m_U.pretransformed, l.pretransformed);
+    glUniform1i(m_U.hasNormal, l.normal >= 0);
+    glUniform1i(m_U.hasDiffuse, l.diffuse >= 0);
+    glUniform1i(m_U.hasTex, l.texCoord0 >= 0);
+    m_UniformFvf = m_Fvf;
+  }
   glVertexAttribPointer(kPosition, l.pretransformed ? 4 : 3, GL_FLOAT, GL_FALSE, static_cast<GLsizei>(stride),
                         base + (l.position < 0 ? 0 : l.position));
   glEnableVertexAttribArray(kPosition);
@@ -604,9 +611,6 @@ void GlDevice9::BindVertices(const void* data, UINT stride) {
     glDisableVertexAttribArray(kTexCoord);
     glVertexAttrib2f(kTexCoord, 0, 0);
   }
-  glUniform1i(m_U.hasNormal, l.normal >= 0);
-  glUniform1i(m_U.hasDiffuse, l.diffuse >= 0);
-  glUniform1i(m_U.hasTex, l.texCoord0 >= 0);
 }
 
 HRESULT GlDevice9::DrawPrimitiveUP(D3DPRIMITIVETYPE PrimitiveType, UINT PrimitiveCount,

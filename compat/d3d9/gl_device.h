@@ -187,6 +187,7 @@ class GlDevice9 final : public IDirect3DDevice9 {
   } m_U{};
   FvfLayout m_Layout;
   DWORD m_LayoutFvf = 0xFFFFFFFF;
+  DWORD m_UniformFvf = 0xFFFFFFFF;  // the format the shader's vertex switches describe
 };
 
 }  // namespace compat

@@ -1,0 +1,178 @@
+// Prints the cost of the Direct3D layer per frame: an empty frame (clear and present), one lit, indexed 37,262-triangle strip over a
+// 137 × 137 grid (the snow field's size), a few hundred small textured pre-transformed quads
+// each with its own state changes (HUD, particles, text), and both together.
+// Usage: device_bench [frames] (default 200). Runs in a hidden window; use Xvfb when headless.
+#include <SDL.h>
+
+#include <chrono>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <vector>
+
+#include <d3d9.h>
+
+#include "compat/win32/sdl_bridge.h"
+
+namespace {
+
+struct SnowVertex {
+  float x, y, z, nx, ny, nz;
+  D3DCOLOR colour;
+};
+
+struct QuadVertex {
+  float x, y, z, rhw;
+  D3DCOLOR colour;
+  float u, v;
+};
+
+constexpr int kGrid = 137;
+constexpr int kQuads = 300;
+
+D3DMATRIX Identity() {
+  D3DMATRIX m{};
+  m._11 = m._22 = m._33 = m._44 = 1;
+  return m;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  int frames = argc > 1 ? std::max(1, std::atoi(argv[1])) : 200;
+  if (SDL_Init(SDL_INIT_VIDEO) != 0) {
+    std::fprintf(stderr, "no video: %s\n", SDL_GetError());
+    return 1;
+  }
+  SDL_Window* window = SDL_CreateWindow("bench", 0, 0, 640, 480, SDL_WINDOW_OPENGL | SDL_WINDOW_HIDDEN);
+  IDirect3D9* d3d = Direct3DCreate9(D3D_SDK_VERSION);
+  D3DPRESENT_PARAMETERS pp{};
+  pp.BackBufferWidth = 640;
+  pp.BackBufferHeight = 480;
+  pp.BackBufferFormat = D3DFMT_X8R8G8B8;
+  pp.SwapEffect = D3DSWAPEFFECT_DISCARD;
+  pp.hDeviceWindow = compat::WrapSdlWindow(window);
+  pp.Windowed = TRUE;
+  pp.EnableAutoDepthStencil = TRUE;
+  pp.AutoDepthStencilFormat = D3DFMT_D24S8;
+  pp.PresentationInterval = D3DPRESENT_INTERVAL_IMMEDIATE;
+  IDirect3DDevice9* device = nullptr;
+  if (!d3d || FAILED(d3d->CreateDevice(0, D3DDEVTYPE_HAL, pp.hDeviceWindow, D3DCREATE_HARDWARE_VERTEXPROCESSING, &pp,
+                                       &device))) {
+    std::fprintf(stderr, "no device\n");
+    return 1;
+  }
+
+  // The grid and its snake-ordered strip: 136 rows of 274 indices, the turns degenerate.
+  std::vector<SnowVertex> grid;
+  for (int r = 0; r < kGrid; ++r)
+    for (int c = 0; c < kGrid; ++c)
+      grid.push_back({(c - 68) * 0.15f, std::sin(c * 0.3f) * 0.2f, (r - 68) * 0.15f, 0, 0.25f, 0, 0xFFE0E0FF});
+  std::vector<WORD> strip;
+  for (int r = 0; r < kGrid - 1; ++r)
+    for (int k = 0; k < kGrid; ++k) {
+      int c = r % 2 == 0 ? k : kGrid - 1 - k;
+      strip.push_back(static_cast<WORD>(r * kGrid + c));
+      strip.push_back(static_cast<WORD>((r + 1) * kGrid + c));
+    }
+  const UINT triangles = static_cast<UINT>(strip.size() - 2);
+
+  IDirect3DTexture9* texture = nullptr;
+  device->CreateTexture(64, 64, 0, 0, D3DFMT_A8R8G8B8, D3DPOOL_MANAGED, &texture, nullptr);
+  for (UINT l = 0; l < texture->GetLevelCount(); ++l) {
+    D3DLOCKED_RECT lr{};
+    D3DSURFACE_DESC desc{};
+    texture->GetLevelDesc(l, &desc);
+    texture->LockRect(l, &lr, nullptr, 0);
+    for (UINT i = 0; i < desc.Width * desc.Height; ++i) static_cast<DWORD*>(lr.pBits)[i] = 0x80FFFFFF ^ (i * 2654435761u);
+    texture->UnlockRect(l);
+  }
+
+  D3DMATRIX world = Identity(), view = Identity(), proj{};
+  view._42 = -2;
+  view._43 = 12;
+  float ys = 1.0f / std::tan(0.3927f), q = 500.0f / 499.5f;
+  proj._11 = ys * 0.75f;
+  proj._22 = ys;
+  proj._33 = q;
+  proj._34 = 1;
+  proj._43 = -0.5f * q;
+  device->SetTransform(D3DTS_WORLD, &world);
+  device->SetTransform(D3DTS_VIEW, &view);
+  device->SetTransform(D3DTS_PROJECTION, &proj);
+  D3DMATERIAL9 material{{1, 1, 1, 1}, {1, 1, 1, 1}, {}, {}, 1};
+  device->SetMaterial(&material);
+  D3DLIGHT9 light{};
+  light.Type = D3DLIGHT_DIRECTIONAL;
+  light.Diffuse = {1, 1, 1, 0};
+  light.Direction = {1, -1, 1};
+  device->SetLight(0, &light);
+  device->LightEnable(0, TRUE);
+  device->SetRenderState(D3DRS_AMBIENT, 0x44444444);
+  device->SetRenderState(D3DRS_ALPHATESTENABLE, TRUE);
+  device->SetRenderState(D3DRS_ALPHAFUNC, D3DCMP_NOTEQUAL);
+  device->SetTextureStageState(0, D3DTSS_ALPHAOP, D3DTOP_MODULATE);
+  device->SetSamplerState(0, D3DSAMP_MINFILTER, D3DTEXF_LINEAR);
+  device->SetSamplerState(0, D3DSAMP_MAGFILTER, D3DTEXF_LINEAR);
+  device->SetSamplerState(0, D3DSAMP_MIPFILTER, D3DTEXF_LINEAR);
+
+  auto drawStrip = [&] {
+    device->SetTexture(0, nullptr);
+    device->SetRenderState(D3DRS_LIGHTING, TRUE);
+    device->SetRenderState(D3DRS_ZWRITEENABLE, TRUE);
+    device->SetRenderState(D3DRS_ALPHABLENDENABLE, FALSE);
+    device->SetFVF(D3DFVF_XYZ | D3DFVF_NORMAL | D3DFVF_DIFFUSE);
+    device->DrawIndexedPrimitiveUP(D3DPT_TRIANGLESTRIP, 0, kGrid * kGrid, triangles, strip.data(), D3DFMT_INDEX16,
+                                   grid.data(), sizeof(SnowVertex));
+  };
+  auto drawQuads = [&](int frame) {
+    device->SetFVF(D3DFVF_XYZRHW | D3DFVF_DIFFUSE | D3DFVF_TEX1);
+    device->SetRenderState(D3DRS_ZWRITEENABLE, FALSE);
+    for (int i = 0; i < kQuads; ++i) {
+      float x = static_cast<float>((i * 37 + frame) % 620), y = static_cast<float>((i * 53) % 460);
+      QuadVertex v[4] = {{x, y, 0, 1, 0xFFFFFFFF, 0, 0}, {x + 16, y, 0, 1, 0xFFFFFFFF, 1, 0},
+                         {x, y + 16, 0, 1, 0xFFFFFFFF, 0, 1}, {x + 16, y + 16, 0, 1, 0xFFFFFFFF, 1, 1}};
+      // Alternate textured, blended quads with untextured additive ones, as effects do.
+      device->SetTexture(0, i % 2 ? texture : nullptr);
+      device->SetRenderState(D3DRS_ALPHABLENDENABLE, TRUE);
+      device->SetRenderState(D3DRS_SRCBLEND, i % 2 ? D3DBLEND_SRCALPHA : D3DBLEND_ONE);
+      device->SetRenderState(D3DRS_DESTBLEND, i % 2 ? D3DBLEND_INVSRCALPHA : D3DBLEND_ONE);
+      device->DrawPrimitiveUP(D3DPT_TRIANGLESTRIP, 2, v, sizeof(QuadVertex));
+    }
+  };
+
+  struct Run {
+    const char* name;
+    bool strip, quads;
+  };
+  std::printf("device_bench: %d frames at 640x480; strip %u triangles over %d vertices; %d quads\n", frames, triangles,
+              kGrid * kGrid, kQuads);
+  for (Run run : {Run{"empty", false, false}, Run{"strip", true, false}, Run{"quads", false, true}, Run{"strip+quads", true, true}}) {
+    auto start = std::chrono::steady_clock::now();
+    for (int f = 0; f < frames; ++f) {
+      device->Clear(0, nullptr, D3DCLEAR_TARGET | D3DCLEAR_ZBUFFER, 0xFF000000, 1.0f, 0);
+      device->BeginScene();
+      if (run.strip) drawStrip();
+      if (run.quads) drawQuads(f);
+      device->EndScene();
+      device->Present(nullptr, nullptr, nullptr, nullptr);
+    }
+    // Reading a pixel back waits for the drawing to finish.
+    IDirect3DSurface9* back = nullptr;
+    device->GetBackBuffer(0, 0, D3DBACKBUFFER_TYPE_MONO, &back);
+    D3DLOCKED_RECT lr{};
+    back->LockRect(&lr, nullptr, D3DLOCK_READONLY);
+    back->UnlockRect();
+    back->Release();
+    double ms = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
+    std::printf("  %-12s %8.3f ms/frame\n", run.name, ms / frames);
+  }
+  device->SetTexture(0, nullptr);
+  texture->Release();
+  device->Release();
+  d3d->Release();
+  compat::ForgetSdlWindow(pp.hDeviceWindow);
+  SDL_DestroyWindow(window);
+  SDL_Quit();
+  return 0;
+}
