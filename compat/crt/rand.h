@@ -8,8 +8,10 @@
 
 #include <cstdlib>
 
-// The C library's RAND_MAX describes its own generator; the game's range is this one.
-#define BRISVANE_RAND_MAX 32767
+// The C library's RAND_MAX describes its own generator; code that includes <windows.h> sees
+// the range of this one.
+#undef RAND_MAX
+#define RAND_MAX 32767
 
 namespace compat {
 

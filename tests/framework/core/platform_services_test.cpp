@@ -103,7 +103,8 @@ TEST(RuntimeRandomTest, FollowsTheWindowsRuntimeSequence) {
     high = std::max(high, r);
   }
   EXPECT_EQ(low, 0);
-  EXPECT_EQ(high, 32767);
+  EXPECT_EQ(high, RAND_MAX);
+  EXPECT_EQ(RAND_MAX, 32767);
 }
 
 class Worker : public CThread {
