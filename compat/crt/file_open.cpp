@@ -15,6 +15,7 @@ namespace {
 struct TextReader {
   std::FILE* file;
   bool pendingCr = false;  // a CR read at the end of the last chunk, not yet known to precede LF
+  off64_t position = 0;    // bytes delivered so far
 };
 
 ssize_t ReadText(void* cookie, char* buffer, size_t size) {
@@ -42,7 +43,26 @@ ssize_t ReadText(void* cookie, char* buffer, size_t size) {
     if (c == '\n') break;  // line by line keeps fgets-style callers cheap
   }
   if (out == 0 && std::ferror(reader->file)) return -1;
+  reader->position += static_cast<off64_t>(out);
   return static_cast<ssize_t>(out);
+}
+
+// Telling the position and going back to the start; other moves are refused, since positions in
+// the translated text do not map to the file's bytes.
+int SeekText(void* cookie, off64_t* offset, int whence) {
+  auto* reader = static_cast<TextReader*>(cookie);
+  if (whence == SEEK_CUR && *offset == 0) {
+    *offset = reader->position;
+    return 0;
+  }
+  if ((whence == SEEK_SET && *offset == 0) || (whence == SEEK_CUR && *offset == -reader->position)) {
+    if (std::fseek(reader->file, 0, SEEK_SET) != 0) return -1;
+    reader->pendingCr = false;
+    reader->position = 0;
+    *offset = 0;
+    return 0;
+  }
+  return -1;
 }
 
 int CloseText(void* cookie) {
@@ -70,6 +90,7 @@ std::FILE* compat_fopen(const char* path, const char* mode) {
 
   cookie_io_functions_t functions{};
   functions.read = ReadText;
+  functions.seek = SeekText;
   functions.close = CloseText;
   auto* reader = new TextReader{file};
   std::FILE* text = fopencookie(reader, "r", functions);

@@ -55,6 +55,10 @@ TEST_F(RuntimeFilesTest, LineReadsAndFormattedReadsSeeNoCarriageReturn) {
   int a = 0, b = 0;
   EXPECT_EQ(fscanf(f, "%d,%d\n", &a, &b), 2);
   EXPECT_EQ(b, 4);
+  EXPECT_EQ(ftell(f), 8);  // "1,2\n3,4\n" in the translated text
+  rewind(f);
+  ASSERT_NE(fgets(line, sizeof line, f), nullptr);
+  EXPECT_STREQ(line, "1,2\n");
   fclose(f);
 }
 
