@@ -413,14 +413,18 @@ HWND CreateWindowExA(DWORD, LPCSTR className, LPCSTR windowName, DWORD style, in
     if (it == s.classes.end() || !compat::EnsureVideo()) return nullptr;
     int l, t, r, b;
     compat::FrameOf(style, &l, &t, &r, &b);
+    if (width == CW_USEDEFAULT) width = 640 + l + r;
+    if (height == CW_USEDEFAULT) height = 480 + t + b;
     const int clientW = std::max(1, width - l - r);
     const int clientH = std::max(1, height - t - b);
+    const int left = x == CW_USEDEFAULT ? static_cast<int>(SDL_WINDOWPOS_UNDEFINED) : x + l;
+    const int top = x == CW_USEDEFAULT ? static_cast<int>(SDL_WINDOWPOS_UNDEFINED) : y + t;
     Uint32 flags = SDL_WINDOW_OPENGL | SDL_WINDOW_HIDDEN;
     const bool fullScreen = (style & WS_POPUP) && !(style & WS_CAPTION) && !(style & WS_CHILD);
     if (fullScreen) flags |= SDL_WINDOW_FULLSCREEN_DESKTOP;
     const char* title = windowName ? windowName : "";
-    SDL_Window* sdl = SDL_CreateWindow(title, fullScreen ? SDL_WINDOWPOS_CENTERED : x + l,
-                                       fullScreen ? SDL_WINDOWPOS_CENTERED : y + t, clientW, clientH, flags);
+    SDL_Window* sdl = SDL_CreateWindow(title, fullScreen ? SDL_WINDOWPOS_CENTERED : left,
+                                       fullScreen ? SDL_WINDOWPOS_CENTERED : top, clientW, clientH, flags);
     if (!sdl) {
       std::fprintf(stderr, "CreateWindowExA: %s\n", SDL_GetError());
       return nullptr;

@@ -79,6 +79,9 @@ constexpr int SW_MINIMIZE = 6;
 constexpr int SW_RESTORE = 9;
 constexpr int SW_SHOWDEFAULT = 10;
 
+// CreateWindowExA's position (and size) left to the system.
+constexpr int CW_USEDEFAULT = static_cast<int>(0x80000000u);
+
 // GetSystemMetrics.
 constexpr int SM_CXSCREEN = 0;
 constexpr int SM_CYSCREEN = 1;
