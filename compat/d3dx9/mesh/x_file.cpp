@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <cmath>
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
@@ -223,7 +224,7 @@ class Reader {
   float Float(const char* what) { return static_cast<float>(Number(what)); }
   std::uint32_t Uint(const char* what) {
     double d = Number(what);
-    if (d < 0 || d > 4294967295.0 || d != static_cast<double>(static_cast<std::uint64_t>(d)))
+    if (!std::isfinite(d) || d < 0 || d > 4294967295.0 || d != std::floor(d))
       Fail(std::string("bad value for ") + what);
     return static_cast<std::uint32_t>(d);
   }

@@ -129,6 +129,8 @@ INSTANTIATE_TEST_SUITE_P(
         BadCase{"huge corner count", kH + "Mesh M { 3; 0;0;0;, 1;0;0;, 0;1;0;; 1; 4000000000;0,1,2;; }"},
         BadCase{"face index out of range", kH + "Mesh M { 3; 0;0;0;, 1;0;0;, 0;1;0;; 1; 3;0,1,3;; }"},
         BadCase{"negative count", kH + "Mesh M { -3; 0;0;0;; 0;; }"},
+        BadCase{"count not a number", kH + "Mesh M { -nan; 0;0;0;; 0;; }"},
+        BadCase{"fractional count", kH + "Mesh M { 2.5; 0;0;0;, 1;1;1;, 2;2;2;; 0;; }"},
         BadCase{"normal index out of range", kH + kTri + "MeshNormals { 1; 0;0;1;; 1; 3;0,0,1;; } }"},
         BadCase{"normal faces differ", kH + kTri + "MeshNormals { 1; 0;0;1;; 2; 3;0,0,0;, 3;0,0,0;; } }"},
         BadCase{"too few texture coordinates", kH + kTri + "MeshTextureCoords { 2; 0;0;, 1;1;; } }"},
