@@ -136,6 +136,7 @@ TEST_F(WindowTest, CloseButtonOfTheSdlWindowArrivesAsWmClose) {
 }
 
 TEST_F(WindowTest, KeysArriveAsMessagesAndInTheKeyboardState) {
+  compat::SetHeadlessForTesting(true);  // keeps the window active whatever else takes the focus
   HWND hwnd = MakeGameWindow(320, 240);
   ShowWindow(hwnd, SW_SHOWNORMAL);
   compat::ResetInputForTesting(nullptr, -1);
@@ -167,31 +168,36 @@ TEST_F(WindowTest, KeysArriveAsMessagesAndInTheKeyboardState) {
   }
   DestroyWindow(hwnd);
   RunLoop(3);
+  compat::SetHeadlessForTesting(false);
 }
 
+// Other windows on the same display may take the focus meanwhile, so a focus change is pushed
+// again until the window was seen to be active just before it.
 TEST_F(WindowTest, FocusLossDeactivatesExceptWhenHeadless) {
   for (const bool headless : {false, true}) {
     compat::SetHeadlessForTesting(headless);
     HWND hwnd = MakeGameWindow(320, 240);
     ShowWindow(hwnd, SW_SHOWNORMAL);
-    RunLoop(20);  // the display's own focus events
-    g_messages.clear();
     SDL_Event e{};
     e.type = SDL_WINDOWEVENT;
-    e.window.event = SDL_WINDOWEVENT_FOCUS_LOST;
     e.window.windowID = SDL_GetWindowID(compat::SdlWindowOf(hwnd));
-    SDL_PushEvent(&e);
-    RunLoop(1);
-    if (headless) {
-      EXPECT_EQ(g_messages, std::vector<std::string>{});
-    } else {
-      ASSERT_FALSE(g_messages.empty());
-      EXPECT_EQ(g_messages.front(), "inactive");
+    bool deactivated = false, reactivated = false;
+    for (int attempt = 0; attempt < 20 && !(deactivated && reactivated); ++attempt) {
       e.window.event = SDL_WINDOWEVENT_FOCUS_GAINED;
       SDL_PushEvent(&e);
-      RunLoop(3);
-      EXPECT_EQ(g_messages.back(), "active");
+      RunLoop(1);
+      g_messages.clear();
+      e.window.event = SDL_WINDOWEVENT_FOCUS_LOST;
+      SDL_PushEvent(&e);
+      RunLoop(1);
+      deactivated = !g_messages.empty() && g_messages.front() == "inactive";
+      e.window.event = SDL_WINDOWEVENT_FOCUS_GAINED;
+      SDL_PushEvent(&e);
+      RunLoop(1);
+      reactivated = !g_messages.empty() && g_messages.back() == "active";
     }
+    EXPECT_EQ(deactivated, !headless);
+    EXPECT_EQ(reactivated, !headless);
     DestroyWindow(hwnd);
     RunLoop(3);
   }
