@@ -7,6 +7,7 @@
 #include <string>
 
 #include "core/registry.h"
+#include "stage/part_textures.h"
 #include "stage/stage_shapes.h"
 
 namespace datagen::stage {
@@ -52,46 +53,22 @@ Part Base() {
   return p;
 }
 
-// Brick courses with staggered joints; the lighter core shows through the joints as mortar.
-void Bricks(Part& p, float height, int courses, float width, std::uint32_t missingMask, int brick,
-            int mortar) {
-  Append(p.g, Block({width - 0.1f, height - 0.08f, width - 0.1f}, 0, 0, 0), static_cast<std::uint32_t>(mortar));
-  float ch = height / static_cast<float>(courses);
-  int slot = 0;
-  for (int c = 0; c < courses; ++c) {
-    int n = c % 2 == 0 ? 2 : 3;
-    float bw = width / static_cast<float>(n);
-    for (int i = 0; i < n; ++i, ++slot) {
-      if (missingMask & (1u << slot)) continue;
-      float x = -width / 2 + bw * (static_cast<float>(i) + 0.5f);
-      Append(p.g, Block({bw - 0.05f, ch - 0.05f, width}, x, c * ch, 0), static_cast<std::uint32_t>(brick + (slot * 7 % 3 == 0 ? 1 : 0)));
-    }
-  }
-}
-
 Part Brick(bool cracked) {
-  Part p{{}, {Rgb(196, 86, 58), Rgb(214, 110, 72), Rgb(228, 214, 190)}};
+  Part p{{}, {Textured(cracked ? kCrackedBrickTexture : kBrickTexture), Textured(kBrickTexture)}};
   if (!cracked) {
-    Bricks(p, 1.0f, 3, 2.0f, 0, 0, 2);
+    Append(p.g, BoxMapped(Block({2.0f, 1.0f, 2.0f}, 0, 0, 0), 1.0f), 0);
   } else {
-    Bricks(p, 0.7f, 2, 2.0f, 0b10010, 0, 2);
-    Append(p.g, Block({0.45f, 0.2f, 0.5f}, 0.6f, 0.7f, 0.3f), 1);
+    Append(p.g, BoxMapped(Block({2.0f, 0.7f, 2.0f}, 0, 0, 0), 1.0f), 0);
+    Append(p.g, BoxMapped(Block({0.5f, 0.25f, 0.5f}, 0.55f, 0.7f, 0.3f), 1.0f), 1);
+    Append(p.g, BoxMapped(Block({0.4f, 0.2f, 0.45f}, -0.6f, 0.7f, -0.4f), 1.0f), 1);
   }
   return p;
 }
 
 Part Stone() {
-  Part p{{}, {Rgb(150, 150, 146), Rgb(128, 130, 128), Rgb(172, 170, 160)}};
-  Random r(12);
-  for (int layer = 0; layer < 2; ++layer) {
-    for (int i = 0; i < 2; ++i) {
-      for (int j = 0; j < 2; ++j) {
-        float h = 0.62f + 0.06f * r.Uniform();
-        Append(p.g, Block({0.97f, h, 0.97f}, -0.5f + i, layer * 0.65f, -0.5f + j),
-               static_cast<std::uint32_t>((i + j + layer) % 3));
-      }
-    }
-  }
+  Part p{{}, {Textured(kStoneTexture), Rgb(172, 170, 160)}};
+  Append(p.g, BoxMapped(Block({2.0f, 1.2f, 2.0f}, 0, 0, 0), 1.0f), 0);
+  Append(p.g, Block({1.9f, 0.1f, 1.9f}, 0, 1.2f, 0), 1);
   return p;
 }
 
@@ -141,8 +118,8 @@ Part Tile() {
 }
 
 Part Crate() {
-  Part p{{}, {Rgb(200, 150, 80), Rgb(140, 95, 50)}};
-  Append(p.g, Block({1.5f, 0.9f, 1.5f}, 0, 0, 0), 0);
+  Part p{{}, {Textured(kWoodTexture), Rgb(140, 95, 50)}};
+  Append(p.g, BoxMapped(Block({1.5f, 0.9f, 1.5f}, 0, 0, 0), 1.0f), 0);
   for (float s : {-1.0f, 1.0f}) {
     Append(p.g, Block({1.56f, 0.14f, 0.14f}, 0, 0.0f, s * 0.7f), 1);
     Append(p.g, Block({1.56f, 0.14f, 0.14f}, 0, 0.78f, s * 0.7f), 1);
@@ -164,20 +141,20 @@ Part Lamp() {
 
 // 20 to 22: a steel block in three states of damage.
 Part Steel(int damage) {
-  Part p{{}, {Rgb(110, 140, 185), Rgb(150, 180, 220), Rgb(70, 86, 120)}};
+  Part p{{}, {Textured(kSteelTexture), Rgb(150, 180, 220), Rgb(70, 86, 120)}};
   if (damage == 0) {
-    Append(p.g, Block({1.9f, 1.2f, 1.9f}, 0, 0, 0), 0);
+    Append(p.g, BoxMapped(Block({1.9f, 1.2f, 1.9f}, 0, 0, 0), 1.9f), 0);
     Append(p.g, Block({1.6f, 0.12f, 1.6f}, 0, 1.2f, 0), 1);
     for (float s : {-0.6f, 0.6f}) {
       for (float t : {-0.6f, 0.6f}) Append(p.g, Block({0.16f, 0.1f, 0.16f}, s, 1.2f, t), 2);
     }
   } else if (damage == 1) {
-    Append(p.g, Block({1.9f, 0.8f, 1.9f}, 0, 0, 0), 0);
+    Append(p.g, BoxMapped(Block({1.9f, 0.8f, 1.9f}, 0, 0, 0), 1.9f), 0);
     Append(p.g, Transformed(Block({1.2f, 0.3f, 1.0f}, 0, 0, 0), Matrix::RotationZ(0.25f) * Matrix::Translation(-0.2f, 0.8f, 0.2f)), 1);
     Append(p.g, Block({0.5f, 0.25f, 0.5f}, 0.6f, 0.8f, -0.5f), 2);
   } else {
     Append(p.g, Block({1.8f, 0.4f, 1.8f}, 0, 0, 0), 2);
-    Append(p.g, Transformed(Block({0.9f, 0.2f, 0.7f}, 0, 0, 0), Matrix::RotationX(0.3f) * Matrix::Translation(0.3f, 0.45f, 0.1f)), 0);
+    Append(p.g, Transformed(BoxMapped(Block({0.9f, 0.2f, 0.7f}, 0, 0, 0), 1.9f), Matrix::RotationX(0.3f) * Matrix::Translation(0.3f, 0.45f, 0.1f)), 0);
     Append(p.g, Transformed(Block({0.6f, 0.2f, 0.5f}, 0, 0, 0), Matrix::RotationZ(-0.4f) * Matrix::Translation(-0.5f, 0.45f, -0.3f)), 1);
   }
   return p;
@@ -287,12 +264,14 @@ Part Hull() {
 }
 
 Part SnowBrick(bool crumbling) {
-  Part p{{}, {Rgb(176, 204, 236), Rgb(196, 218, 244), Rgb(120, 146, 186), Rgb(250, 252, 255)}};
+  Part p{{}, {Textured(kSnowBrickTexture), Rgb(250, 252, 255)}};
   if (!crumbling) {
-    Bricks(p, 1.0f, 3, 2.0f, 0, 0, 2);
-    Append(p.g, Transformed(Rock({0.92f, 0.1f, 0.92f}, 0.08f, 101, 8, 3), Matrix::Translation(0, 1.0f, 0)), 3);
+    Append(p.g, BoxMapped(Block({2.0f, 1.0f, 2.0f}, 0, 0, 0), 1.0f), 0);
+    Append(p.g, Transformed(Rock({0.92f, 0.1f, 0.92f}, 0.08f, 101, 8, 3), Matrix::Translation(0, 1.0f, 0)), 1);
   } else {
-    Bricks(p, 0.7f, 2, 2.0f, 0b01001, 0, 2);
+    Append(p.g, BoxMapped(Block({2.0f, 0.7f, 2.0f}, 0, 0, 0), 1.0f), 0);
+    Append(p.g, BoxMapped(Block({0.6f, 0.25f, 0.5f}, -0.5f, 0.7f, 0.3f), 1.0f), 0);
+    Append(p.g, Transformed(Rock({0.4f, 0.08f, 0.4f}, 0.1f, 102, 6, 3), Matrix::Translation(0.5f, 0.72f, -0.4f)), 1);
   }
   return p;
 }
