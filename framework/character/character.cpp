@@ -14,8 +14,12 @@ namespace {
 struct DrawBuckets {
   std::vector<CCharacter*> bucket[4];
 
-  void Fill() {
+  void Clear() {
     for (auto& b : bucket) b.clear();
+  }
+
+  void Fill() {
+    Clear();
     for (CCharacter* c : g_CharacterList) {
       const bool noDepth = c->m_DepthKey == CCharacter::kNoDepth;
       if (!c->m_Translucent) bucket[noDepth ? 0 : 1].push_back(c);
@@ -53,6 +57,9 @@ void CCharacterSystem::UpdateAll() {
 // the list for its child never finds one that this sweep has already deleted. Lives below -1
 // (a character updated again after a frame that ended before its sweep) count as dead too.
 void CCharacterSystem::Sweep() {
+  // The layer buckets of this frame would point at deleted characters: a later layer drawn
+  // without its layer 0 first draws nothing rather than freed memory.
+  LayerBuckets().Clear();
   std::size_t i = 0;
   while (i < g_CharacterList.size()) {
     CCharacter* c = g_CharacterList[i];
@@ -84,6 +91,7 @@ void CCharacterSystem::DrawLayer(int layer) {
 }
 
 void CCharacterSystem::DeleteAll() {
+  LayerBuckets().Clear();
   for (;;) {
     auto it = std::find_if(g_CharacterList.begin(), g_CharacterList.end(),
                            [](const CCharacter* c) { return !c->IsOwned; });

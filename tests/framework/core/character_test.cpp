@@ -192,6 +192,13 @@ TEST_F(CharacterSystemTest, DrawLayerDrawsOneLayerFromTheBucketsBuiltForLayerZer
   system_.DrawLayer(1);
   system_.DrawLayer(2);
   EXPECT_EQ(Draws(), (std::vector<std::string>{"scene", "glass", "hud"}));
+
+  // After the frame's sweep, a layer drawn without layer 0 first finds no stale characters.
+  hud->Kill();
+  system_.Sweep();
+  g_log.clear();
+  system_.DrawLayer(2);
+  EXPECT_TRUE(Draws().empty());
   (void)scene;
 }
 
