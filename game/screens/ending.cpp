@@ -150,7 +150,12 @@ void CEnding::DrawModel(int a) {
   g_Device->SetFVF(D3DFVF_XYZ | D3DFVF_DIFFUSE | D3DFVF_TEX1);
   CDirectX9::SafeSetRenderState(D3DRS_ZWRITEENABLE, FALSE);
   CDirectX9::SafeSetRenderState(D3DRS_LIGHTING, FALSE);
-  // No blend state here: the floor takes the additive blending the last frame's logo left.
+  // The floor is given in world space; the meshes leave the world transform at whichever of
+  // their frames they drew last, so it is set here.
+  D3DXMATRIX identity;
+  D3DXMatrixIdentity(&identity);
+  CDirectX9::SafeSetTransform(D3DTS_WORLD, &identity);
+  // No blend state here: the floor blends as the pass before it left the device.
   const FloorVertex floor[4] = {
       {-0.7f, -0.6f, 1.6f, 0xC8FFFFFF, 0.0f, 1.0f},
       {1.7f, -0.6f, 1.6f, 0xC8FFFFFF, 0.0f, 0.0f},
