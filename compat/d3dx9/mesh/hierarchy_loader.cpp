@@ -104,9 +104,11 @@ class HierarchyBuilder {
     }
     if (SUCCEEDED(hr)) {
       ID3DXAnimationSet* first = nullptr;
-      c->GetAnimationSet(0, &first);
-      hr = c->SetTrackAnimationSet(0, first);
-      first->Release();
+      hr = c->GetAnimationSet(0, &first);
+      if (SUCCEEDED(hr)) {
+        hr = c->SetTrackAnimationSet(0, first);
+        first->Release();
+      }
       D3DXTRACK_DESC desc{D3DXPRIORITY_LOW, 1.0f, 1.0f, 0.0, TRUE};
       if (SUCCEEDED(hr)) hr = c->SetTrackDesc(0, &desc);
     }

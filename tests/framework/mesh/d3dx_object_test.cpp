@@ -170,6 +170,22 @@ TEST_F(MeshFixture, TwoRecordsOnOneTrackLeaveTheNewerWeight) {
   EXPECT_FALSE(d.Enable);
 }
 
+TEST_F(MeshFixture, ZeroLengthFadeCutsOver) {
+  CD3DXObject object;
+  object.Load(Write("cut.x", ThreeSets()).c_str());
+  object.SetTime(20.0);
+  object.SetAnimation(2, 0.0f);
+  object.Update();  // no time has passed: the new track is fully in at once
+  ASSERT_EQ(object.GetRecords().size(), 2u);
+  EXPECT_FLOAT_EQ(object.GetRecords()[0].weight, 0.0f);
+  EXPECT_FLOAT_EQ(object.GetRecords()[1].weight, 1.0f);
+  object.SetTime(20.5);
+  object.Update();  // any time passed: the finished fade drops the older record
+  ASSERT_EQ(object.GetRecords().size(), 1u);
+  EXPECT_EQ(object.GetRecords()[0].track, 2u);
+  EXPECT_FLOAT_EQ(object.GetRecords()[0].weight, 1.0f);
+}
+
 TEST_F(MeshFixture, BoneBufferFitsTheLargestSkin) {
   // Two skinned containers with 20 and 35 bones, one frame per bone.
   std::ostringstream x;
