@@ -5,7 +5,8 @@
 //   (2xy-2zw,   1-2x²-2z², 2yz+2xw)
 //   (2xz+2yw,   2yz-2xw,   1-2x²-2y²)
 // that is, the quaternion is used as the file stores it. Rotations interpolate spherically along
-// the shorter arc; scale and position interpolate linearly; matrix keys interpolate element-wise.
+// the shorter arc; scale and position interpolate linearly. Animation sets split matrix keys into
+// these three at load; SampleKeys itself mixes matrix keys element-wise.
 // A frame's local matrix is Scale × Rotation × Translation (row vectors: scale applied first).
 #pragma once
 

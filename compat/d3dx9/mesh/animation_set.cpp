@@ -8,6 +8,33 @@ namespace compat {
 
 KeyframedAnimationSet::KeyframedAnimationSet(std::string name, double ticksPerSecond, std::vector<Track> tracks)
     : name_(std::move(name)), ticksPerSecond_(ticksPerSecond > 0 ? ticksPerSecond : 4800.0), tracks_(std::move(tracks)) {
+  // Matrix keys become scale, rotation and position keys, so that turns between keys are
+  // interpolated as turns (an element-wise mix of two rotation matrices shrinks the model).
+  for (Track& t : tracks_) {
+    std::vector<xfile::AnimationKeys> keys;
+    for (xfile::AnimationKeys& k : t.keys) {
+      if (k.type != xfile::KeyType::Matrix) {
+        keys.push_back(std::move(k));
+        continue;
+      }
+      xfile::AnimationKeys rotation, scale, position;
+      rotation.type = xfile::KeyType::Rotation;
+      scale.type = xfile::KeyType::Scale;
+      position.type = xfile::KeyType::Position;
+      for (const xfile::Key& key : k.keys) {
+        xfile::Mat4 m{};
+        std::copy(key.values.begin(), key.values.begin() + 16, m.begin());
+        const anim::Pose p = anim::DecomposeMatrix(m);
+        rotation.keys.push_back(xfile::Key{key.time, {p.rotation.w, p.rotation.x, p.rotation.y, p.rotation.z}});
+        scale.keys.push_back(xfile::Key{key.time, {p.scale[0], p.scale[1], p.scale[2]}});
+        position.keys.push_back(xfile::Key{key.time, {p.translation[0], p.translation[1], p.translation[2]}});
+      }
+      keys.push_back(std::move(scale));
+      keys.push_back(std::move(rotation));
+      keys.push_back(std::move(position));
+    }
+    t.keys = std::move(keys);
+  }
   for (const Track& t : tracks_)
     for (const auto& k : t.keys)
       if (!k.keys.empty()) periodTicks_ = std::max(periodTicks_, static_cast<double>(k.keys.back().time));

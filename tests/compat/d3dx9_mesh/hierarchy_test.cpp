@@ -241,6 +241,24 @@ TEST_F(HierarchyTest, AdvanceTimeWritesInterpolatedLoopedBlendedFrames) {
   EXPECT_NEAR(arm->TransformationMatrix._43, 0.6f, 1e-5);
 }
 
+TEST_F(HierarchyTest, MatrixKeysTurnAsTurns) {
+  // A quarter turn about y and a move of 4 along z between ticks 0 and 10 (1 tick a second).
+  ASSERT_EQ(Load(R"(xof 0303txt 0032
+AnimTicksPerSecond { 1; }
+Frame Spin { }
+AnimationSet Turn { Animation { { Spin } AnimationKey { 4; 2;
+ 0;16;1,0,0,0, 0,1,0,0, 0,0,1,0, 0,0,0,1;;,
+ 10;16;0,0,-1,0, 0,1,0,0, 1,0,0,0, 0,0,4,1;;; } } })"),
+            D3D_OK);
+  controller->SetTrackPosition(0, 5.0);
+  controller->AdvanceTime(0.0, nullptr);
+  D3DXMATRIX expect;
+  D3DXMatrixRotationY(&expect, D3DX_PI / 4);
+  expect._43 = 2.0f;
+  for (int r = 0; r < 4; ++r)
+    for (int c = 0; c < 4; ++c) EXPECT_NEAR(root->TransformationMatrix.m[r][c], expect.m[r][c], 1e-5) << r << "," << c;
+}
+
 TEST_F(HierarchyTest, CloneKeepsSetsOutputsAndTrackZero) {
   ASSERT_EQ(Load(kSkinned), D3D_OK);
   UINT tracks = std::max(controller->GetMaxNumTracks(), controller->GetNumAnimationSets());
