@@ -76,18 +76,20 @@ Bytes MakerLogoSheet() {
     const Mask word = TextMask(512, 256, kStudio, 208 - (m.right + m.left) / 2, 144 + m.ascent / 2, st);
     c.Paint(word, kWhite);
   }
-  // Glow sprite (0-64 × 192-256): bright centre, black rim, alpha 255 inside the circle.
+  // Glow sprite (0-64 × 192-256): bright centre, black rim, alpha 255 inside the circle. Some
+  // 350 large sprites pile up additively on a screen that is never cleared, so each one is dim.
   for (int y = 0; y < 64; ++y)
     for (int x = 0; x < 64; ++x) {
       const float d = std::hypot(static_cast<float>(x) - 31.5f, static_cast<float>(y) - 31.5f) / 30.0f;
       if (d >= 1) continue;
-      const float v = std::pow(1 - d, 2.2f);
+      const float v = 0.3f * std::pow(1 - d, 2.5f);
       c.Set(x, 192 + y, {v, v, v, 1});
     }
-  // Scan lines (66-126 × 192-256): two faint dark texel rows in every four, clear between.
+  // Scan lines (66-126 × 192-256): two faint dark texel rows in every four. The screen is never
+  // cleared, so this overlay is also what fades the ribbon's trails: the rows between the lines
+  // keep a trace of alpha so that no row holds its light for ever.
   for (int y = 192; y < 256; ++y)
-    for (int x = 66; x < 126; ++x)
-      if ((y % 4) < 2) c.Set(x, y, {0, 0, 0, 0.14f});
+    for (int x = 66; x < 126; ++x) c.Set(x, y, {0, 0, 0, (y % 4) < 2 ? 0.4f : 0.22f});
   // Tagline under the name (133-283 × 192-256): a rule and the tagline.
   {
     c.FillRect(136, 200, 280, 205, kWhite);
@@ -107,8 +109,9 @@ Bytes OpeningCaptions() {
   Canvas c(512, 512, {0, 0, 0, 1});
   for (int k = 0; k < 5; ++k) {
     Canvas line(512, 64, {0, 0, 0, 1});
-    DrawLabel(line, texts::kOpeningCaptions[k], 8, 4, 504, 60, {"DejaVuSerif-Bold.ttf", 34}, true, 0, 0,
-              {0.95f, 0.95f, 1.0f, 1});
+    // Drawn additively over a bright sky: large, heavy letters.
+    DrawLabel(line, texts::kOpeningCaptions[k], 4, 2, 508, 62, {"DejaVuSans-Bold.ttf", 46}, true, 0, 0,
+              {1, 1, 1, 1});
     // Turn it: line pixel (x, y) goes to strip pixel (63 - y, x).
     for (int y = 0; y < 64; ++y)
       for (int x = 0; x < 512; ++x) c.Set(k * 64 + 63 - y, x, line.Get(x, y));

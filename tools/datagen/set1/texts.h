@@ -21,7 +21,7 @@ inline int StageTitleX(int stage) {
 inline int StageTitleRoom(int stage) { return 640 - StageTitleX(stage); }
 
 inline const std::array<std::string, 5> kOpeningCaptions{
-    "One night a wand fell from the sky.",
+    "One day a wand fell from the sky.",
     "It changed its shape as it fell,",
     "and woke the tin armies below.",
     "Now they march on the Brisvane nest.",
