@@ -78,8 +78,13 @@ class SkinInfo final : public ID3DXSkinInfo {
     BYTE* out = static_cast<BYTE*>(dst);
     if (in != out) std::memmove(out, in, stride * vertices_);
     // Sums per vertex, then written over the copy where a vertex has weights.
-    std::vector<float> pos(static_cast<std::size_t>(vertices_) * 3, 0.0f), nrm(pos.size(), 0.0f);
-    std::vector<bool> touched(vertices_, false);
+    // Scratch kept between calls: skinning runs every frame for every skinned container.
+    std::vector<float>& pos = pos_;
+    std::vector<float>& nrm = nrm_;
+    std::vector<char>& touched = touched_;
+    pos.assign(static_cast<std::size_t>(vertices_) * 3, 0.0f);
+    nrm.assign(pos.size(), 0.0f);
+    touched.assign(vertices_, 0);
     for (std::size_t b = 0; b < bones_.size(); ++b) {
       const D3DXMATRIX& m = boneTransforms[b];
       const D3DXMATRIX& n = invTranspose ? invTranspose[b] : boneTransforms[b];
@@ -95,7 +100,7 @@ class SkinInfo final : public ID3DXSkinInfo {
           std::memcpy(q, in + v * stride + layout.normal, 12);
           for (int c = 0; c < 3; ++c) nrm[v * 3 + c] += w * (q[0] * n.m[0][c] + q[1] * n.m[1][c] + q[2] * n.m[2][c]);
         }
-        touched[v] = true;
+        touched[v] = 1;
       }
     }
     for (DWORD v = 0; v < vertices_; ++v) {
@@ -120,6 +125,8 @@ class SkinInfo final : public ID3DXSkinInfo {
   DWORD vertices_;
   DWORD fvf_;
   std::vector<Bone> bones_;
+  std::vector<float> pos_, nrm_;
+  std::vector<char> touched_;
 };
 
 }  // namespace
