@@ -1,6 +1,7 @@
 // The map-part meshes "xfile/mapparts/partsNNN.x": every part a stage map places or can come to
 // show when a wall breaks. Each stands on the ground at its cell's centre; walls fill the 2 x 2
-// footprint, low floor pieces lie flat. Colours are flat materials (the faceted low-poly look).
+// footprint, low floor pieces lie flat. Flat-coloured materials give the faceted low-poly look;
+// masonry, wood and steel carry small tiled textures (part_textures.h).
 #include <cmath>
 #include <cstdio>
 #include <functional>
