@@ -38,27 +38,41 @@ ContinueEvents AdvanceContinue(ContinueChoice& choice, int age, bool sidePushed,
   return events;
 }
 
-CContinue::CContinue()
-    : m_MusicSlot(-1), m_Logo(nullptr) {
+CContinue::CContinue() : m_MusicSlot(-1), m_Logo(nullptr) {
   AddCallback(OnContinueFinished);
-  g_DirectX9.SetPerspective(D3DX_PI / 4.0f, 0.5f, 500.0f);
-  CDirectX9::SafeSetRenderState(D3DRS_CULLMODE, D3DCULL_CCW);
-  CDirectX9::SafeSetRenderState(D3DRS_LIGHTING, TRUE);
-  CDirectX9::CreateTexture(".\\data\\graphics\\font_c.tga", &m_Font);
-  CDirectX9::CreateTexture(".\\data\\graphics\\continue.bmp", &m_Backdrop);
-  if (g_SoundOn) m_MusicSlot = LoadAndPlayMusic(".\\data\\sound\\continue.ogg", 0, 1.0f);
-  m_Logo = new CGameLogo(kGameLogoContinue, -64);
-  m_Logo->IsOwned = true;
+  try {
+    g_DirectX9.SetPerspective(D3DX_PI / 4.0f, 0.5f, 500.0f);
+    CDirectX9::SafeSetRenderState(D3DRS_CULLMODE, D3DCULL_CCW);
+    CDirectX9::SafeSetRenderState(D3DRS_LIGHTING, TRUE);
+    CDirectX9::CreateTexture(".\\data\\graphics\\font_c.tga", &m_Font);
+    CDirectX9::CreateTexture(".\\data\\graphics\\continue.bmp", &m_Backdrop);
+    if (g_SoundOn) m_MusicSlot = LoadAndPlayMusic(".\\data\\sound\\continue.ogg", 0, 1.0f);
+    m_Logo = new CGameLogo(kGameLogoContinue, -64);
+    m_Logo->IsOwned = true;
+  } catch (...) {
+    // A screen that could not be built gives back what it took and is marked dead, so that the
+    // base destructor takes it out of the list without reporting a live character's deletion.
+    ReleaseResources();
+    m_Life = 0;
+    throw;
+  }
 }
 
 CContinue::~CContinue() {
-  if (m_Logo != nullptr && std::find(g_CharacterList.begin(), g_CharacterList.end(), m_Logo) != g_CharacterList.end()) m_Logo->Kill();
+  ReleaseResources();
+  if (m_Choice.result == kContinueYes) FireCallbacks(0);
+  if (m_Choice.result == kContinueGiveUp) FireCallbacks(1);
+}
+
+void CContinue::ReleaseResources() {
+  // The logo may be gone already (deleted by a scene change after this screen was killed).
+  if (m_Logo != nullptr && std::find(g_CharacterList.begin(), g_CharacterList.end(), m_Logo) != g_CharacterList.end()) {
+    m_Logo->Kill();
+  }
   m_Logo = nullptr;
   if (g_SoundOn) StopMusic(m_MusicSlot);
   CDirectX9::ReleaseTexture(&m_Font);
   CDirectX9::ReleaseTexture(&m_Backdrop);
-  if (m_Choice.result == kContinueYes) FireCallbacks(0);
-  if (m_Choice.result == kContinueGiveUp) FireCallbacks(1);
 }
 
 int CContinue::Update() {

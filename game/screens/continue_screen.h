@@ -52,6 +52,9 @@ class CContinue : public CCharacter {
   CGameLogo* Logo() const { return m_Logo; }
 
  private:
+  // Everything the constructor took; the destructor and a failed constructor give it back.
+  void ReleaseResources();
+
   CD3DSafeTexture m_Font;      // ".\data\graphics\font_c.tga": digits 0-9 in a 4 x 4 grid, labels in row 3
   CD3DSafeTexture m_Backdrop;  // ".\data\graphics\continue.bmp"
   int m_MusicSlot;             // ".\data\sound\continue.ogg" played once; -1 with sound off

@@ -69,9 +69,11 @@ CEnding::CEnding() : m_BackBuffer(nullptr), m_MusicSlot(-1) {
 
     if (g_SoundOn) m_MusicSlot = LoadAndPlayMusic(".\\data\\sound\\ending.ogg", 0, 1.0f);
   } catch (...) {
-    // A half-built ending gives back what it took; the frame driver shows the message and the
-    // step tries again in the next frame.
-    ReleaseAll();
+    // A screen that could not be built gives back what it took and is marked dead, so that the
+    // base destructor takes it out of the list without reporting a live character's deletion.
+    // The frame driver shows the message and the step tries again in the next frame.
+    ReleaseResources();
+    m_Life = 0;
     throw;
   }
   SetLife(kEndingLife);
@@ -79,11 +81,11 @@ CEnding::CEnding() : m_BackBuffer(nullptr), m_MusicSlot(-1) {
 
 CEnding::~CEnding() {
   if (g_SoundOn) StopMusic(m_MusicSlot);
-  ReleaseAll();
+  ReleaseResources();
   FireCallbacks(-1);
 }
 
-void CEnding::ReleaseAll() {
+void CEnding::ReleaseResources() {
   if (m_Light) m_Light->Off();
   m_Light.reset();
   if (m_BackBuffer != nullptr) m_BackBuffer->Release();

@@ -52,7 +52,8 @@ class CEnding : public CCharacter {
   void DrawLogo(int age);
 
  private:
-  void ReleaseAll();
+  // Everything the constructor took; the destructor and a failed constructor give it back.
+  void ReleaseResources();
 
   std::unique_ptr<CD3DXObject> m_Model;        // ".\data\xfile\ending.x", lit, turned by 0.2 about y
   std::unique_ptr<CD3DXObject> m_ShadowModel;  // the same file, drawn white into the shadow texture

@@ -88,11 +88,19 @@ void BuildGameLogoIndices(std::uint16_t out[kGameLogoGridIndices]) {
 }
 
 CGameLogo::CGameLogo(GameLogoMode mode, int yOffset) : m_Mode(mode), m_YOffset(yOffset), m_FadeCounter(0) {
-  CDirectX9::CreateTexture(".\\data\\graphics\\gamelogo.tga", &m_Sheet);
   m_DepthKey = -10000.0f;
   m_Translucent = true;
   m_Layer = 2;
   SetLife(GameLogoLife(mode));
+  try {
+    CDirectX9::CreateTexture(".\\data\\graphics\\gamelogo.tga", &m_Sheet);
+  } catch (...) {
+    // The handle holds an empty entry to give back; marked dead, so that the base destructor
+    // takes the logo out of the list without reporting a live character's deletion.
+    CDirectX9::ReleaseTexture(&m_Sheet);
+    m_Life = 0;
+    throw;
+  }
 }
 
 CGameLogo::~CGameLogo() { CDirectX9::ReleaseTexture(&m_Sheet); }

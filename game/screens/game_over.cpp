@@ -13,7 +13,16 @@ CGameOver::CGameOver(GameOverKind kind) : m_MusicSlot(-1), m_Kind(kind) {
   m_DepthKey = -10000.0f;
   m_Translucent = true;
   SetLife(kGameOverLife);
-  if (g_SoundOn) m_MusicSlot = LoadMusic(".\\data\\sound\\gameover.ogg");
+  if (g_SoundOn) {
+    try {
+      m_MusicSlot = LoadMusic(".\\data\\sound\\gameover.ogg");
+    } catch (...) {
+      // Marked dead, so that the base destructor takes it out of the list without reporting a
+      // live character's deletion.
+      m_Life = 0;
+      throw;
+    }
+  }
 }
 
 CGameOver::~CGameOver() {

@@ -103,32 +103,45 @@ void LogoJitter(int rand1, int rand2, int rand3, float* jx, float* jy) {
 
 CLogo::CLogo() : m_JingleSlot(-1), m_NoiseSlot(-1), m_JitterX(0.0f), m_JitterY(0.0f) {
   AddCallback(OnLogoFinished);
-  CDirectX9::CreateTexture(".\\data\\graphics\\quenz.tga", &m_Sheet);
+  try {
+    CDirectX9::CreateTexture(".\\data\\graphics\\quenz.tga", &m_Sheet);
 
-  // Black once; from here on only depth is cleared and every frame draws over the last.
-  g_Device->Clear(0, nullptr, D3DCLEAR_TARGET | D3DCLEAR_ZBUFFER, 0xFF000000, 1.0f, 0);
-  g_DirectX9.SetClearParam(ClearParam{0, nullptr, D3DCLEAR_ZBUFFER, 0xFF000000, 1.0f, 0});
+    // Black once; from here on only depth is cleared and every frame draws over the last.
+    g_Device->Clear(0, nullptr, D3DCLEAR_TARGET | D3DCLEAR_ZBUFFER, 0xFF000000, 1.0f, 0);
+    g_DirectX9.SetClearParam(ClearParam{0, nullptr, D3DCLEAR_ZBUFFER, 0xFF000000, 1.0f, 0});
 
-  CDirectX9::SafeSetRenderState(D3DRS_LIGHTING, FALSE);
-  g_DirectX9.SetPerspective(D3DX_PI / 4.0f, 0.5f, 5.0f);
-  D3DXMATRIX identity;
-  D3DXMatrixIdentity(&identity);
-  g_Device->SetTransform(D3DTS_WORLD, &identity);
+    CDirectX9::SafeSetRenderState(D3DRS_LIGHTING, FALSE);
+    g_DirectX9.SetPerspective(D3DX_PI / 4.0f, 0.5f, 5.0f);
+    D3DXMATRIX identity;
+    D3DXMatrixIdentity(&identity);
+    g_Device->SetTransform(D3DTS_WORLD, &identity);
 
-  D3DMATERIAL9 material{};
-  material.Diffuse = {0.5f, 0.5f, 0.5f, 1.0f};
-  material.Ambient = {0.7f, 0.7f, 0.7f, 0.0f};
-  CDirectX9::SafeSetMaterial(&material);
+    D3DMATERIAL9 material{};
+    material.Diffuse = {0.5f, 0.5f, 0.5f, 1.0f};
+    material.Ambient = {0.7f, 0.7f, 0.7f, 0.0f};
+    CDirectX9::SafeSetMaterial(&material);
 
-  g_DirectX9.SetCamera(D3DXVECTOR3(0.0f, 0.0f, -3.0f), D3DXVECTOR3(0.0f, 0.0f, 0.0f), D3DXVECTOR3(0.0f, 1.0f, 0.0f));
+    g_DirectX9.SetCamera(D3DXVECTOR3(0.0f, 0.0f, -3.0f), D3DXVECTOR3(0.0f, 0.0f, 0.0f), D3DXVECTOR3(0.0f, 1.0f, 0.0f));
 
-  if (g_SoundOn) {
-    m_JingleSlot = LoadAndPlayMusic(".\\data\\sound\\quenz.ogg", -1, 1.0f);
-    m_NoiseSlot = LoadMusic(".\\data\\sound\\noize.ogg");
+    if (g_SoundOn) {
+      m_JingleSlot = LoadAndPlayMusic(".\\data\\sound\\quenz.ogg", -1, 1.0f);
+      m_NoiseSlot = LoadMusic(".\\data\\sound\\noize.ogg");
+    }
+  } catch (...) {
+    // A screen that could not be built gives back what it took and is marked dead, so that the
+    // base destructor takes it out of the list without reporting a live character's deletion.
+    ReleaseResources();
+    m_Life = 0;
+    throw;
   }
 }
 
 CLogo::~CLogo() {
+  ReleaseResources();
+  FireCallbacks(-1);
+}
+
+void CLogo::ReleaseResources() {
   if (g_SoundOn) {
     StopMusic(m_JingleSlot);
     StopMusic(m_NoiseSlot);
@@ -138,7 +151,6 @@ CLogo::~CLogo() {
   CDirectX9::SafeSetRenderState(D3DRS_CULLMODE, D3DCULL_CCW);
   CDirectX9::ReleaseTexture(&m_Sheet);
   g_DirectX9.SetClearParam(ClearParam{0, nullptr, D3DCLEAR_TARGET | D3DCLEAR_ZBUFFER, 0xFF000000, 1.0f, 0});
-  FireCallbacks(-1);
 }
 
 int CLogo::Update() {

@@ -40,6 +40,8 @@ class CLogo : public CCharacter {
   int Draw() override;
 
  private:
+  // Everything the constructor took; the destructor and a failed constructor give it back.
+  void ReleaseResources();
   void DrawRibbons(int age);
   void DrawMasks();
   void DrawPicture(int age);

@@ -48,36 +48,49 @@ OpeningMeshPlan OpeningMeshesAt(int a) {
 
 COpening::COpening() : m_Height(-1.6f), m_RiseSpeed(0.0115f), m_RiseAccel(-2.1e-06f), m_MusicSlot(-1) {
   AddCallback(OnOpeningFinished);
-  g_DirectX9.SetPerspective(D3DX_PI / 4.0f, 0.5f, 500.0f);
-  CDirectX9::SafeSetRenderState(D3DRS_AMBIENT, 0x44444444);
-  CDirectX9::SafeSetRenderState(D3DRS_LIGHTING, TRUE);
+  try {
+    g_DirectX9.SetPerspective(D3DX_PI / 4.0f, 0.5f, 500.0f);
+    CDirectX9::SafeSetRenderState(D3DRS_AMBIENT, 0x44444444);
+    CDirectX9::SafeSetRenderState(D3DRS_LIGHTING, TRUE);
 
-  D3DLIGHT9 light{};
-  light.Type = D3DLIGHT_DIRECTIONAL;
-  light.Diffuse = {1.0f, 1.0f, 1.0f, 0.0f};
-  light.Ambient = {0.2f, 0.2f, 0.4f, 0.0f};
-  light.Direction = {1.0f, -1.0f, 1.0f};
-  m_Light = std::make_unique<CD3DLight>();
-  m_Light->Create(light);
+    D3DLIGHT9 light{};
+    light.Type = D3DLIGHT_DIRECTIONAL;
+    light.Diffuse = {1.0f, 1.0f, 1.0f, 0.0f};
+    light.Ambient = {0.2f, 0.2f, 0.4f, 0.0f};
+    light.Direction = {1.0f, -1.0f, 1.0f};
+    m_Light = std::make_unique<CD3DLight>();
+    m_Light->Create(light);
 
-  m_First = std::make_unique<CD3DXObject>();
-  m_First->Load(".\\data\\xfile\\momorod.x");
-  m_Second = std::make_unique<CD3DXObject>();
-  m_Second->Load(".\\data\\xfile\\ccsrod.x");
-  m_Third = std::make_unique<CD3DXObject>();
-  m_Third->Load(".\\data\\xfile\\zorvil.x");
-  m_Sky = std::make_unique<CD3DXObject>();
-  m_Sky->Load(".\\data\\xfile\\mapparts\\sky.x");
-  D3DXMatrixTranslation(m_Sky->GetMatrix(), 0.0f, -45.0f, 0.0f);
-  m_Sky->Update();
+    m_First = std::make_unique<CD3DXObject>();
+    m_First->Load(".\\data\\xfile\\momorod.x");
+    m_Second = std::make_unique<CD3DXObject>();
+    m_Second->Load(".\\data\\xfile\\ccsrod.x");
+    m_Third = std::make_unique<CD3DXObject>();
+    m_Third->Load(".\\data\\xfile\\zorvil.x");
+    m_Sky = std::make_unique<CD3DXObject>();
+    m_Sky->Load(".\\data\\xfile\\mapparts\\sky.x");
+    D3DXMatrixTranslation(m_Sky->GetMatrix(), 0.0f, -45.0f, 0.0f);
+    m_Sky->Update();
 
-  CDirectX9::CreateTexture(".\\data\\graphics\\opencomt.bmp", &m_Captions);
-  g_DirectX9.SetCamera(D3DXVECTOR3(0.0f, 0.0f, -1.5f), D3DXVECTOR3(0.0f, 0.0f, 0.0f), D3DXVECTOR3(0.0f, 1.0f, 0.0f));
-  if (g_SoundOn) m_MusicSlot = LoadAndPlayMusic(".\\data\\sound\\opening.ogg", 0, 1.0f);
-  new CFadeInBlack(180);
+    CDirectX9::CreateTexture(".\\data\\graphics\\opencomt.bmp", &m_Captions);
+    g_DirectX9.SetCamera(D3DXVECTOR3(0.0f, 0.0f, -1.5f), D3DXVECTOR3(0.0f, 0.0f, 0.0f), D3DXVECTOR3(0.0f, 1.0f, 0.0f));
+    if (g_SoundOn) m_MusicSlot = LoadAndPlayMusic(".\\data\\sound\\opening.ogg", 0, 1.0f);
+    new CFadeInBlack(180);
+  } catch (...) {
+    // A screen that could not be built gives back what it took and is marked dead, so that the
+    // base destructor takes it out of the list without reporting a live character's deletion.
+    ReleaseResources();
+    m_Life = 0;
+    throw;
+  }
 }
 
 COpening::~COpening() {
+  ReleaseResources();
+  FireCallbacks(-1);
+}
+
+void COpening::ReleaseResources() {
   if (g_SoundOn) StopMusic(m_MusicSlot);
   if (m_Light) m_Light->Off();
   m_Light.reset();
@@ -86,7 +99,6 @@ COpening::~COpening() {
   m_Third.reset();
   m_Sky.reset();
   CDirectX9::ReleaseTexture(&m_Captions);
-  FireCallbacks(-1);
 }
 
 int COpening::Update() {

@@ -42,6 +42,8 @@ class COpening : public CCharacter {
   float Height() const { return m_Height; }
 
  private:
+  // Everything the constructor took; the destructor and a failed constructor give it back.
+  void ReleaseResources();
   std::unique_ptr<CD3DXObject> m_First;   // ".\data\xfile\momorod.x"
   std::unique_ptr<CD3DXObject> m_Second;  // ".\data\xfile\ccsrod.x"
   std::unique_ptr<CD3DXObject> m_Third;   // ".\data\xfile\zorvil.x"

@@ -20,21 +20,33 @@ StageTitleCells StageTitleCellsOf(int stage) {
 CStageTitle::CStageTitle(int stage) : m_Stage(std::clamp(stage, 1, 13)), m_MusicSlot(-1) {
   SetLife(kStageTitleLife);
   AddCallback(OnStageTitleFinished);
-  CDirectX9::CreateTexture(".\\data\\graphics\\stage.bmp", &m_Backdrop);
-  CDirectX9::CreateTexture(".\\data\\graphics\\stagenum.tga", &m_Numbers);
-  CDirectX9::CreateTexture(".\\data\\graphics\\stagetitle_0.tga", &m_TitlesFirst);
-  CDirectX9::CreateTexture(".\\data\\graphics\\stagetitle_1.tga", &m_TitlesSecond);
-  if (g_SoundOn) m_MusicSlot = LoadAndPlayMusic(".\\data\\sound\\stitle.ogg", 0, 1.0f);
-  new CFadeInBlack(128);
+  try {
+    CDirectX9::CreateTexture(".\\data\\graphics\\stage.bmp", &m_Backdrop);
+    CDirectX9::CreateTexture(".\\data\\graphics\\stagenum.tga", &m_Numbers);
+    CDirectX9::CreateTexture(".\\data\\graphics\\stagetitle_0.tga", &m_TitlesFirst);
+    CDirectX9::CreateTexture(".\\data\\graphics\\stagetitle_1.tga", &m_TitlesSecond);
+    if (g_SoundOn) m_MusicSlot = LoadAndPlayMusic(".\\data\\sound\\stitle.ogg", 0, 1.0f);
+    new CFadeInBlack(128);
+  } catch (...) {
+    // A screen that could not be built gives back what it took and is marked dead, so that the
+    // base destructor takes it out of the list without reporting a live character's deletion.
+    ReleaseResources();
+    m_Life = 0;
+    throw;
+  }
 }
 
 CStageTitle::~CStageTitle() {
+  ReleaseResources();
+  FireCallbacks(-1);
+}
+
+void CStageTitle::ReleaseResources() {
   if (g_SoundOn) StopMusic(m_MusicSlot);
   CDirectX9::ReleaseTexture(&m_Backdrop);
   CDirectX9::ReleaseTexture(&m_Numbers);
   CDirectX9::ReleaseTexture(&m_TitlesFirst);
   CDirectX9::ReleaseTexture(&m_TitlesSecond);
-  FireCallbacks(-1);
 }
 
 int CStageTitle::Update() {

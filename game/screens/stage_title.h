@@ -32,6 +32,8 @@ class CStageTitle : public CCharacter {
   int Draw() override;
 
  private:
+  // Everything the constructor took; the destructor and a failed constructor give it back.
+  void ReleaseResources();
   int m_Stage;  // 1 to 13
   CD3DSafeTexture m_Backdrop;      // ".\data\graphics\stage.bmp"
   CD3DSafeTexture m_Numbers;       // ".\data\graphics\stagenum.tga", 2 x 8 cells of 256 x 64

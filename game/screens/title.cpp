@@ -45,28 +45,40 @@ int TitleBlinkGrey(int titleFrame) {
 }
 
 CTitle::CTitle() : m_MusicSlot(-1) {
-  g_DirectX9.SetPerspective(0.7853982f, 0.5f, 50.0f);
-  CDirectX9::SafeSetRenderState(D3DRS_AMBIENT, 0x66666699);
-  CDirectX9::SafeSetRenderState(D3DRS_LIGHTING, TRUE);
-  CDirectX9::SafeSetRenderState(D3DRS_CULLMODE, D3DCULL_NONE);
-  CDirectX9::SafeSetRenderState(D3DRS_ZWRITEENABLE, TRUE);
-  CDirectX9::SafeSetRenderState(D3DRS_SRCBLEND, D3DBLEND_SRCALPHA);
-  CDirectX9::SafeSetRenderState(D3DRS_DESTBLEND, D3DBLEND_INVSRCALPHA);
-  m_Mesh = std::make_unique<CD3DXObject>();
-  m_Mesh->Load(".\\data\\xfile\\title.x");
-  CDirectX9::CreateTexture(".\\data\\graphics\\title.tga", &m_Picture);
-  g_DirectX9.SetCamera(D3DXVECTOR3(0.0f, 0.0f, -1.5f), D3DXVECTOR3(0.0f, 0.0f, 0.0f), D3DXVECTOR3(0.0f, 1.0f, 0.0f));
-  if (g_SoundOn) m_MusicSlot = LoadAndPlayMusic(".\\data\\sound\\title.ogg", -1, 1.0f);
-  new CFadeInWhite(64);
-  g_TitleState = kTitleWaiting;
+  try {
+    g_DirectX9.SetPerspective(0.7853982f, 0.5f, 50.0f);
+    CDirectX9::SafeSetRenderState(D3DRS_AMBIENT, 0x66666699);
+    CDirectX9::SafeSetRenderState(D3DRS_LIGHTING, TRUE);
+    CDirectX9::SafeSetRenderState(D3DRS_CULLMODE, D3DCULL_NONE);
+    CDirectX9::SafeSetRenderState(D3DRS_ZWRITEENABLE, TRUE);
+    CDirectX9::SafeSetRenderState(D3DRS_SRCBLEND, D3DBLEND_SRCALPHA);
+    CDirectX9::SafeSetRenderState(D3DRS_DESTBLEND, D3DBLEND_INVSRCALPHA);
+    m_Mesh = std::make_unique<CD3DXObject>();
+    m_Mesh->Load(".\\data\\xfile\\title.x");
+    CDirectX9::CreateTexture(".\\data\\graphics\\title.tga", &m_Picture);
+    g_DirectX9.SetCamera(D3DXVECTOR3(0.0f, 0.0f, -1.5f), D3DXVECTOR3(0.0f, 0.0f, 0.0f), D3DXVECTOR3(0.0f, 1.0f, 0.0f));
+    if (g_SoundOn) m_MusicSlot = LoadAndPlayMusic(".\\data\\sound\\title.ogg", -1, 1.0f);
+    new CFadeInWhite(64);
+    g_TitleState = kTitleWaiting;
+  } catch (...) {
+    // A screen that could not be built gives back what it took and is marked dead, so that the
+    // base destructor takes it out of the list without reporting a live character's deletion.
+    ReleaseResources();
+    m_Life = 0;
+    throw;
+  }
 }
 
 CTitle::~CTitle() {
+  ReleaseResources();
+  g_DirectX9.SetClearParam(ClearParam{0, nullptr, D3DCLEAR_TARGET | D3DCLEAR_ZBUFFER, 0xFF000000, 1.0f, 0});
+  g_TitleState = kTitleFinished;
+}
+
+void CTitle::ReleaseResources() {
   if (g_SoundOn) StopMusic(m_MusicSlot);
   CDirectX9::ReleaseTexture(&m_Picture);
   m_Mesh.reset();
-  g_DirectX9.SetClearParam(ClearParam{0, nullptr, D3DCLEAR_TARGET | D3DCLEAR_ZBUFFER, 0xFF000000, 1.0f, 0});
-  g_TitleState = kTitleFinished;
 }
 
 int CTitle::Update() {

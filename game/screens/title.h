@@ -47,6 +47,8 @@ class CTitle : public CCharacter {
   int Draw() override;
 
  private:
+  // Everything the constructor took; the destructor and a failed constructor give it back.
+  void ReleaseResources();
   std::unique_ptr<CD3DXObject> m_Mesh;  // ".\data\xfile\title.x"
   CD3DSafeTexture m_Picture;            // ".\data\graphics\title.tga"
   int m_MusicSlot;                      // ".\data\sound\title.ogg" looping; -1 with sound off

@@ -18,6 +18,13 @@
 #include "game/screens/continue_screen.h"
 #include "game/screens/game_logo.h"
 #include "game/fades.h"
+#include "game/screens/ending.h"
+#include "game/screens/maker_logo.h"
+#include "game/screens/opening.h"
+#include "game/screens/stage_title.h"
+#include "game/screens/title.h"
+#include "framework/graphics/light.h"
+#include "framework/graphics/safe_texture.h"
 
 namespace {
 
@@ -223,4 +230,44 @@ TEST_F(ContinueOnDevice, ContinueChoiceByKeysReachesItsStep) {
     EXPECT_TRUE(g_CharacterList.empty()) << c.name;
   }
   g_ContinueStepState = 0;
+}
+
+TEST_F(ContinueOnDevice, ScreensWithoutTheirDataGiveBackWhatTheyTook) {
+  // Run where no data tree is: each screen's first load fails. The message reaches the caller,
+  // the screen leaves no entry in the list, no texture or light behind, and no second box.
+  const std::filesystem::path empty = std::filesystem::temp_directory_path() / "brisvane-no-data";
+  std::filesystem::create_directories(empty);
+  std::filesystem::current_path(empty);
+  struct Case {
+    const char* name;
+    void (*create)();
+  };
+  const Case cases[] = {
+      {"maker logo", [] { new CLogo(); }},
+      {"opening", [] { new COpening(); }},
+      {"title", [] { new CTitle(); }},
+      {"stage title", [] { new CStageTitle(3); }},
+      {"continue", [] { new CContinue(); }},
+      {"ending", [] { new CEnding(); }},
+      {"game logo", [] { new CGameLogo(kGameLogoStageStart, 0); }},
+  };
+  const size_t textures = g_TextureList.size();
+  const size_t lights = g_LightList.size();
+  for (const Case& c : cases) {
+    const char* message = nullptr;
+    try {
+      c.create();
+    } catch (const char* thrown) {
+      message = thrown;
+    }
+    ASSERT_NE(message, nullptr) << c.name;
+    EXPECT_NE(std::string(message).find("Failed"), std::string::npos) << c.name << ": " << message;
+    EXPECT_TRUE(g_CharacterList.empty()) << c.name;
+    EXPECT_EQ(g_TextureList.size(), textures) << c.name;
+    EXPECT_EQ(g_LightList.size(), lights) << c.name;
+    EXPECT_TRUE(Boxes().empty()) << c.name << ": " << Boxes()[0];
+  }
+  EXPECT_EQ(g_TitleState, 0);
+  std::filesystem::current_path(BRISVANE_GAME_DIR);
+  std::filesystem::remove_all(empty);
 }
