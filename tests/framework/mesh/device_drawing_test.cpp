@@ -4,6 +4,7 @@
 
 #include <fstream>
 #include <string>
+#include <thread>
 
 #include "compat/d3d9/device_fixture.h"
 #include "framework/graphics/directx9.h"
@@ -65,6 +66,57 @@ TEST(MeshOnDevice, SkinnedAnimatedMeshShowsWhereItShould) {
     }
   }
   CDirectX9::SafeSetTexture(0, nullptr);
+  g_Device = saved;
+}
+
+// Loaded on another thread (as the stage loader does), textures included, drawn on this one.
+TEST(MeshOnDevice, LoadedOffTheDrawingThreadDrawsTextured) {
+  testing_device::Device device(64, 64);
+  if (!device.get()) GTEST_SKIP() << "no OpenGL device here";
+  IDirect3DDevice9* saved = g_Device;
+  g_Device = device.get();
+  g_PresentParams = device.params();
+  CDirectX9::InitSafeSetState();
+  g_DirectX9.SetCamera(D3DXVECTOR3(0, 0, -3), D3DXVECTOR3(0, 0, 0), D3DXVECTOR3(0, 1, 0));
+  g_DirectX9.SetPerspective(D3DX_PI / 4, 1.0f, 500.0f);
+  CDirectX9::SafeSetRenderState(D3DRS_LIGHTING, FALSE);
+
+  // A 2×2 green picture and a textured square in front of the camera.
+  std::string tga = ::testing::TempDir() + "green.tga";
+  {
+    std::string header(18, '\0');
+    header[2] = 2;
+    header[12] = 2;
+    header[14] = 2;
+    header[16] = 32;
+    header[17] = 0x28;
+    std::string texels;
+    for (int i = 0; i < 4; ++i) texels += std::string("\x00\xff\x00\xff", 4);  // B, G, R, A
+    std::ofstream(tga, std::ios::binary) << header << texels;
+  }
+  std::string path = ::testing::TempDir() + "textured.x";
+  std::ofstream(path) << "xof 0303txt 0032\nFrame F { Mesh { 4; -1;-1;0;, -1;1;0;, 1;1;0;, 1;-1;0;; 1; 4;0,1,2,3;;\n"
+                         " MeshNormals { 1; 0;0;-1;; 1; 4;0,0,0,0;; }\n"
+                         " MeshTextureCoords { 4; 0;1;, 0;0;, 1;0;, 1;1;; }\n"
+                         " MeshMaterialList { 1; 1; 0;; Material { 1;1;1;1;; 0; 0;0;0;; 0;0;0;; TextureFilename { \""
+                      << tga << "\"; } } } } }\n";
+  {
+    std::unique_ptr<CD3DXObject> object;
+    std::thread loader([&] {
+      object = std::make_unique<CD3DXObject>();
+      object->Load(path.c_str());
+    });
+    loader.join();
+    object->Update();
+    device->Clear(0, nullptr, D3DCLEAR_TARGET | D3DCLEAR_ZBUFFER, 0xFF000000, 1.0f, 0);
+    device->BeginScene();
+    object->Render();
+    device->EndScene();
+    auto px = device.Read();
+    EXPECT_TRUE(Near(device.At(px, 32, 32), Rgb{0, 255, 0})) << device.At(px, 32, 32);
+    EXPECT_TRUE(Near(device.At(px, 2, 2), Rgb{0, 0, 0})) << device.At(px, 2, 2);
+    CDirectX9::SafeSetTexture(0, nullptr);
+  }
   g_Device = saved;
 }
 
