@@ -192,7 +192,7 @@ class TreeParser {
           Value v;
           v.isString = tok_.kind == Tok::String;
           v.number = tok_.number;
-          v.text = tok_.text;
+          if (v.isString) v.text = tok_.text;
           v.line = tok_.line;
           n.data.push_back(std::move(v));
           Advance();
