@@ -443,10 +443,10 @@ void Mixer::StopAll() {
 
 // SDL's resampler holds back the last few milliseconds even when flushed; a short silence put
 // behind the samples brings them out.
-static bool PutSilenceTail(SDL_AudioStream* convert, const SDL_AudioSpec& spec) {
-  int frameBytes = SDL_AUDIO_BITSIZE(spec.format) / 8 * spec.channels;
-  std::vector<Uint8> silence(static_cast<std::size_t>(frameBytes) * static_cast<std::size_t>(spec.freq / 10 + 64),
-                             spec.silence);
+static bool PutSilenceTail(SDL_AudioStream* convert, const SDL_AudioSpec& wav) {
+  int frameBytes = SDL_AUDIO_BITSIZE(wav.format) / 8 * wav.channels;
+  std::vector<Uint8> silence(static_cast<std::size_t>(frameBytes) * static_cast<std::size_t>(wav.freq / 10 + 64),
+                             wav.silence);
   return SDL_AudioStreamPut(convert, silence.data(), static_cast<int>(silence.size())) == 0;
 }
 
@@ -456,28 +456,28 @@ std::shared_ptr<const WaveData> LoadWaveFile(const std::string& path, std::strin
     if (error) *error = "cannot open " + path;
     return nullptr;
   }
-  SDL_AudioSpec spec{};
+  SDL_AudioSpec wav{};
   Uint8* buffer = nullptr;
   Uint32 length = 0;
-  if (!SDL_LoadWAV_RW(file, 1, &spec, &buffer, &length)) {
+  if (!SDL_LoadWAV_RW(file, 1, &wav, &buffer, &length)) {
     if (error) *error = path + " is not a usable WAVE file: " + SDL_GetError();
     return nullptr;
   }
   auto wave = std::make_shared<WaveData>();
   SDL_AudioStream* convert =
-      SDL_NewAudioStream(spec.format, spec.channels, spec.freq, AUDIO_S16SYS, kMixChannels, kMixRate);
+      SDL_NewAudioStream(wav.format, wav.channels, wav.freq, AUDIO_S16SYS, kMixChannels, kMixRate);
   bool ok = convert != nullptr;
   if (ok) {
-    int frameBytes = SDL_AUDIO_BITSIZE(spec.format) / 8 * spec.channels;
+    int frameBytes = SDL_AUDIO_BITSIZE(wav.format) / 8 * wav.channels;
     int frames = frameBytes > 0 ? static_cast<int>(length) / frameBytes : 0;
-    ok = SDL_AudioStreamPut(convert, buffer, frames * frameBytes) == 0 && PutSilenceTail(convert, spec) &&
+    ok = SDL_AudioStreamPut(convert, buffer, frames * frameBytes) == 0 && PutSilenceTail(convert, wav) &&
          SDL_AudioStreamFlush(convert) == 0;
     int available = ok ? SDL_AudioStreamAvailable(convert) : 0;
     wave->samples.resize(static_cast<std::size_t>(available) / sizeof(std::int16_t));
     if (ok && available > 0) ok = SDL_AudioStreamGet(convert, wave->samples.data(), available) == available;
     // Exactly as long as the file, the silence behind it cut off again.
     std::size_t expected = static_cast<std::size_t>(static_cast<std::uint64_t>(frames) * kMixRate /
-                                                    static_cast<std::uint64_t>(spec.freq)) * kMixChannels;
+                                                    static_cast<std::uint64_t>(wav.freq)) * kMixChannels;
     if (wave->samples.size() > expected) wave->samples.resize(expected);
     SDL_FreeAudioStream(convert);
   }
