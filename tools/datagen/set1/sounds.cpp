@@ -1,5 +1,6 @@
 // The effects of the screens (data/sound/*.wav): 16-bit mono at 22,050 Hz, peaks at a common
 // level so that they sound equally loud at the game's full volume.
+#include <algorithm>
 #include <cmath>
 
 #include "core/registry.h"
@@ -9,11 +10,22 @@ namespace datagen {
 namespace {
 
 constexpr int kRate = 22050;
-constexpr float kPeak = 0.8f;
+constexpr float kLoudness = 0.22f;  // root mean square, about -13 dB
+constexpr float kMaxPeak = 0.95f;
 
+// Brings every effect to one loudness (by its root mean square), short of clipping.
 Bytes Finish(Samples s) {
   FadeEdges(s, kRate, 0.001f, 0.01f);
-  return EncodeWav(Normalized(std::move(s), kPeak), kRate);
+  double sum = 0;
+  float peak = 1e-6f;
+  for (float v : s) {
+    sum += static_cast<double>(v) * v;
+    peak = std::max(peak, std::fabs(v));
+  }
+  const float rms = static_cast<float>(std::sqrt(sum / static_cast<double>(std::max<size_t>(1, s.size()))));
+  const float gain = std::min(kLoudness / std::max(rms, 1e-6f), kMaxPeak / peak);
+  for (float& v : s) v *= gain;
+  return EncodeWav(s, kRate);
 }
 
 // A short two-note blip.
