@@ -195,8 +195,12 @@ Bytes ContinueFont() {
     const float x0 = static_cast<float>((d % 4) * 64), y0 = static_cast<float>((d / 4) * 64);
     DrawLabel(c, std::to_string(d), x0 + 2, y0 + 2, x0 + 62, y0 + 62, {"DejaVuSans-Bold.ttf", 58}, true, 3, 0.6f);
   }
-  DrawLabel(c, texts::kContinueYes, 4, 196, 124, 252, {"DejaVuSans-Bold.ttf", 30}, true, 3, 0.6f);
-  DrawLabel(c, texts::kContinueNo, 132, 196, 252, 252, {"DejaVuSans-Bold.ttf", 30}, true, 3, 0.6f);
+  // Both labels in one size: the one that lets the longer fit its half.
+  TextStyle label{"DejaVuSans-Bold.ttf", 40, 0.75f};
+  label = FitText(texts::kContinueYes, label, 114);
+  label = FitText(texts::kContinueNo, label, 114);
+  DrawLabel(c, texts::kContinueYes, 4, 196, 124, 252, label, true, 3, 0.6f);
+  DrawLabel(c, texts::kContinueNo, 132, 196, 252, 252, label, true, 3, 0.6f);
   return EncodeTga(c, true);
 }
 
