@@ -15,7 +15,8 @@ mkdir -m 700 "$XDG_RUNTIME_DIR"
 
 mkdir "$work/game"
 ln -s "$game_dir/data" "$work/game/data"
-printf '0 0 1 0 0 0 1\n' >"$work/game/Config.dat"
+# Low resolution and every fourth frame drawn: these runs are about leaving, not pictures.
+printf '2 1 1 0 0 0 1\n' >"$work/game/Config.dat"
 
 failures=0
 # run LABEL ESC_FRAME [EXTRA_KEY_LINES]: Esc is held from ESC_FRAME on; an F8 one frame before
@@ -45,23 +46,26 @@ run "logo created" 2
 run "logo" 300
 run "opening created" 523
 run "opening" 1500
-run "title created" 3103
 run "title" 3150
-run "title started" 3230 "3200 Z"
 run "stage title created" 3287 "3200 Z"
 run "stage title" 3500 "3200 Z"
-run "play mode" 3900 "3200 Z"
 
-# A second copy while one runs: it ends at once, the first goes on to its last frame.
+# Leaving from the play mode is the end of every screens run.
+
+# A second copy while one runs: it ends at once, the first goes on to its last frame. The first
+# saves a screenshot at frame 10 to show that it is running, and another at its end.
 rm -f "$work/game"/sc*.bmp
-printf '2999 F8\n' >"$work/keys"
+printf '10 F8\n2999 F8\n' >"$work/keys"
 (cd "$work/game" && BRISVANE_INPUT="$work/keys" BRISVANE_MAX_FRAMES=3000 \
    timeout 300 "$game_dir/brisvane" 2>"$work/first.stderr") &
 first=$!
-sleep 2
+for _ in $(seq 600); do
+  [ -f "$work/game/sc000000.bmp" ] && break
+  sleep 0.1
+done
 mkdir -p "$work/second"
 ln -s "$game_dir/data" "$work/second/data"
-printf '0 0 1 0 0 0 1\n' >"$work/second/Config.dat"
+printf '2 1 1 0 0 0 1\n' >"$work/second/Config.dat"
 printf '1 F8\n' >"$work/second/keys"
 second_status=0
 (cd "$work/second" && BRISVANE_INPUT="$work/second/keys" BRISVANE_MAX_FRAMES=5 \
@@ -69,8 +73,8 @@ second_status=0
 first_status=0
 wait $first || first_status=$?
 if [ $second_status -ne 0 ] || [ -f "$work/second/sc000000.bmp" ]; then
-  echo "FAIL second copy: status $second_status, it ran frames"; failures=$((failures + 1))
-elif [ $first_status -ne 0 ] || [ ! -f "$work/game/sc000000.bmp" ]; then
+  echo "FAIL second copy: status $second_status, or it ran frames"; failures=$((failures + 1))
+elif [ $first_status -ne 0 ] || [ ! -f "$work/game/sc000001.bmp" ]; then
   echo "FAIL first copy beside a second: status $first_status"; failures=$((failures + 1))
 else
   echo "ok second copy"

@@ -16,6 +16,7 @@
 #include "game/game_main.h"
 #include "game/globals.h"
 #include "game/screen_steps.h"
+#include "game/screens/title.h"
 #include "game/win_main.h"
 
 namespace {
@@ -66,6 +67,9 @@ class FrameDriverTest : public ::testing::Test {
                              &g_ContinueStepState, &g_EndingStepState}) {
       *state = 0;
     }
+    g_TitleState = 0;
+    g_TitleFrame = 0;
+    g_TitleStartFrames = 0;
   }
 
   void LinkData() {
@@ -232,6 +236,18 @@ TEST_F(FrameDriverTest, FailedStartUpShowsItsMessageAndClosesTheWindow) {
   EXPECT_FALSE(Pump());        // the close request destroyed the window
   EXPECT_FALSE(IsWindow(g_hWnd));
   EXPECT_EQ(g_CharacterSystem, nullptr);
+}
+
+TEST_F(FrameDriverTest, ClosingTheWindowOnTheTitleEndsTheTitleInsideShutdown) {
+  StartGame();
+  g_GameMode = 3;
+  for (int i = 0; i < 5; ++i) ASSERT_TRUE(Frame());
+  ASSERT_EQ(g_TitleState, 1);
+  PostMessageA(g_hWnd, WM_CLOSE, 0, 0);
+  EXPECT_FALSE(Pump());
+  EXPECT_EQ(g_TitleState, 4);  // its destructor ran when EndGame deleted every character
+  EXPECT_EQ(g_CharacterSystem, nullptr);
+  EXPECT_TRUE(g_Boxes.empty()) << g_Boxes[0];
 }
 
 TEST_F(FrameDriverTest, HandOverTakesTwoFramesAfterTheScreensLastFrame) {
