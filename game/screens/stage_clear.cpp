@@ -7,8 +7,16 @@
 
 CStageClear::CStageClear() : m_MusicSlot(-1) {
   SetLife(kStageClearLife);
-  if (g_SoundOn) m_MusicSlot = LoadAndPlayMusic(".\\data\\sound\\clear.ogg", 0, 1.0f);
-  new CGameLogo(kGameLogoStageClear, 0);
+  try {
+    if (g_SoundOn) m_MusicSlot = LoadAndPlayMusic(".\\data\\sound\\clear.ogg", 0, 1.0f);
+    new CGameLogo(kGameLogoStageClear, 0);
+  } catch (...) {
+    // No music left playing; marked dead, so that the base destructor takes the overlay out of
+    // the list without reporting a live character's deletion.
+    if (g_SoundOn) StopMusic(m_MusicSlot);
+    m_Life = 0;
+    throw;
+  }
 }
 
 CStageClear::~CStageClear() {
