@@ -162,6 +162,18 @@ Bytes StageBackdrop() {
   const auto yOf = [](float sy) { return (0.01f + 0.98f * sy / 480.0f) * 512.0f; };
   c.FillRect(0, yOf(112), 512, yOf(112) + 2, {0.7f, 0.9f, 1.0f, 0.6f});
   c.FillRect(0, yOf(288), 512, yOf(288) + 2, {0.7f, 0.9f, 1.0f, 0.6f});
+  // Soft points of light above and below the band, none on it.
+  unsigned seed = 12345;
+  auto next = [&seed] {
+    seed = seed * 1103515245u + 12345u;
+    return static_cast<float>((seed >> 8) & 0xFFFF) / 65536.0f;
+  };
+  for (int k = 0; k < 60; ++k) {
+    const float x = next() * 512, y = next() * 512, r = 1.5f + 5.0f * next() * next();
+    if (y > yOf(100) && y < yOf(300)) continue;
+    c.Glow(x, y, r * 3, {0.75f, 0.9f, 1.0f, 1}, 2.0f, Blend::Add);
+    c.FillCircle(x, y, r * 0.5f, {1, 1, 1, 0.8f}, 1.0f);
+  }
   return EncodeBmp(c);
 }
 
