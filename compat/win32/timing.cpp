@@ -4,6 +4,8 @@
 #include <time.h>
 
 #include <atomic>
+#include <map>
+#include <mutex>
 #include <thread>
 
 #include "compat/win32/test_env.h"
@@ -60,6 +62,17 @@ SystemClock& TheSystemClock() {
 
 std::atomic<Clock*> g_testClock{nullptr};
 std::atomic<bool> g_counterAvailable{true};
+std::atomic<UINT> g_finestPeriod{1};
+
+// The timer periods begun and not yet ended, with their counts.
+struct Periods {
+  std::mutex lock;
+  std::map<UINT, int> begun;
+};
+Periods& ThePeriods() {
+  static Periods periods;
+  return periods;
+}
 
 Clock& CurrentClock() {
   Clock* test = g_testClock.load();
@@ -75,6 +88,7 @@ LONGLONG CounterNow() {
 
 void SetClockForTesting(Clock* clock) { g_testClock = clock; }
 void SetPerformanceCounterAvailableForTesting(bool available) { g_counterAvailable = available; }
+void SetFinestTimerPeriodForTesting(UINT period) { g_finestPeriod = period; }
 
 }  // namespace compat
 
@@ -92,7 +106,21 @@ BOOL QueryPerformanceFrequency(LARGE_INTEGER* frequency) {
 
 DWORD timeGetTime() { return static_cast<DWORD>(compat::CurrentClock().NowMicroseconds() / 1000); }
 
-MMRESULT timeBeginPeriod(UINT period) { return period >= 1 && period <= 1000 ? TIMERR_NOERROR : TIMERR_NOCANDO; }
-MMRESULT timeEndPeriod(UINT period) { return period >= 1 && period <= 1000 ? TIMERR_NOERROR : TIMERR_NOCANDO; }
+MMRESULT timeBeginPeriod(UINT period) {
+  if (period < compat::g_finestPeriod || period > 1000) return TIMERR_NOCANDO;
+  compat::Periods& p = compat::ThePeriods();
+  std::lock_guard<std::mutex> guard(p.lock);
+  ++p.begun[period];
+  return TIMERR_NOERROR;
+}
+
+MMRESULT timeEndPeriod(UINT period) {
+  compat::Periods& p = compat::ThePeriods();
+  std::lock_guard<std::mutex> guard(p.lock);
+  auto it = p.begun.find(period);
+  if (it == p.begun.end()) return TIMERR_NOCANDO;
+  if (--it->second == 0) p.begun.erase(it);
+  return TIMERR_NOERROR;
+}
 
 void Sleep(DWORD milliseconds) { compat::CurrentClock().SleepMilliseconds(milliseconds); }

@@ -18,7 +18,8 @@ BOOL QueryPerformanceCounter(LARGE_INTEGER* count);
 BOOL QueryPerformanceFrequency(LARGE_INTEGER* frequency);
 // Milliseconds of the same clock, wrapping after 49.7 days.
 DWORD timeGetTime();
-// Periods 1 to 1000 ms are accepted (the clock is always fine-grained); 0 is refused.
+// Periods 1 to 1000 ms are accepted (the clock is always fine-grained); 0 is refused. Each
+// period begun must be ended with the same value; ending one that was not begun is refused.
 MMRESULT timeBeginPeriod(UINT period);
 MMRESULT timeEndPeriod(UINT period);
 void Sleep(DWORD milliseconds);
@@ -39,5 +40,7 @@ void SetClockForTesting(Clock* clock);
 
 // Whether the counter functions should report failure (to test the fallback path).
 void SetPerformanceCounterAvailableForTesting(bool available);
+// The finest period timeBeginPeriod accepts (1 normally).
+void SetFinestTimerPeriodForTesting(UINT period);
 
 }  // namespace compat

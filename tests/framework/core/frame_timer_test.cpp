@@ -127,6 +127,16 @@ TEST_F(FrameTimerTest, WithoutTheCounterTheMultimediaTimerPacesFrames) {
   EXPECT_TRUE(EndTimer());
 }
 
+TEST_F(FrameTimerTest, FallbackKeepsTheFirstPeriodTheSystemAcceptsAndEndsExactlyThatOne) {
+  compat::SetPerformanceCounterAvailableForTesting(false);
+  compat::SetFinestTimerPeriodForTesting(5);
+  ASSERT_TRUE(InitTimer());
+  compat::SetFinestTimerPeriodForTesting(1);
+  EXPECT_EQ(g_TimerRes, 5u);
+  EXPECT_TRUE(EndTimer());
+  EXPECT_FALSE(EndTimer());  // that period has ended; the system refuses to end it again
+}
+
 TEST(FastClockTest, SleepAndSpinDoNotWaitInFastMode) {
   compat::SetFastForTesting(true);
   ASSERT_TRUE(InitTimer());
