@@ -9,8 +9,10 @@
 #include <cstdlib>
 #include <string>
 #include <thread>
+#include <vector>
 
 #include "compat/win32/dxdiag.h"
+#include "compat/win32/version_info.h"
 #include "framework/platform/debug_stream.h"
 #include "framework/platform/dx_version.h"
 #include "framework/thread/thread.h"
@@ -236,6 +238,56 @@ TEST(DxVersionTest, WithoutTheLetterTheFileVersionsDecide) {
   EXPECT_EQ(version, 0u);  // no system files here: start-up would refuse to run
   EXPECT_STREQ(text, "0.0");
   compat::RegisterComClass(CLSID_DxDiagProvider, real);
+}
+
+}  // namespace
+
+namespace {
+
+struct FileVersion {
+  const char* file;
+  WORD w, x, y, z;
+};
+
+TEST(DxVersionTest, FileVersionRowsDecideTheFallback) {
+  struct Case {
+    std::vector<FileVersion> files;
+    DWORD major, minor;
+    char letter;
+  };
+  const Case cases[] = {
+      {{{"ddraw.dll", 4, 6, 0, 436}}, 6, 1, ' '},
+      {{{"ddraw.dll", 4, 6, 0, 435}, {"dplayx.dll", 4, 6, 3, 518}}, 6, 1, 'a'},
+      {{{"ddraw.dll", 6, 0, 0, 0}}, 7, 0, ' '},  // passes rows 1 to 10, never the 4 / 5 rows
+      {{{"ddraw.dll", 5, 1, 2600, 0}, {"d3d8.dll", 5, 1, 2600, 901}}, 8, 1, 'a'},
+      {{{"ddraw.dll", 4, 8, 0, 400}, {"d3d8.dll", 4, 8, 1, 900}}, 8, 1, ' '},
+      {{{"ddraw.dll", 4, 8, 0, 400}, {"mpg2splt.ax", 6, 3, 1, 885}, {"dpnet.dll", 5, 2, 3677, 134}}, 8, 2, ' '},
+      {{{"d3d9.dll", 0, 0, 0, 1}}, 9, 0, ' '},
+      {{{"d3drg8x.dll", 4, 4, 0, 69}}, 0, 0, ' '},
+  };
+  char folder[MAX_PATH];
+  GetSystemDirectoryA(folder, MAX_PATH);
+  for (const Case& c : cases) {
+    compat::ClearFileVersionsForTesting();
+    for (const FileVersion& f : c.files)
+      compat::SetFileVersionForTesting((std::string(folder) + "\\" + f.file).c_str(), MAKELONG(f.x, f.w),
+                                       MAKELONG(f.z, f.y));
+    DWORD major = 99, minor = 99;
+    char letter = '?';
+    EXPECT_EQ(GetDirectXVersionViaFileVersions(&major, &minor, &letter), S_OK);
+    EXPECT_EQ(major, c.major) << c.files[0].file << " " << c.files.size();
+    EXPECT_EQ(minor, c.minor) << c.files[0].file << " " << c.files.size();
+    EXPECT_EQ(letter, c.letter) << c.files[0].file << " " << c.files.size();
+  }
+  compat::ClearFileVersionsForTesting();
+}
+
+TEST(DxVersionTest, GetFileVersionReadsTheRootBlock) {
+  compat::SetFileVersionForTesting("C:\\x\\d3d8.dll", MAKELONG(1, 5), MAKELONG(881, 2600));
+  std::uint64_t version = 0;
+  EXPECT_EQ(GetFileVersion("C:\\x\\d3d8.dll", &version), S_OK);
+  EXPECT_EQ(version, MakeInt64(5, 1, 2600, 881));
+  compat::ClearFileVersionsForTesting();
 }
 
 }  // namespace
