@@ -134,10 +134,10 @@ Bytes SkyPicture() {
 }
 
 // The ending's robot: the player's colours, a rigid frame hierarchy, feet at y -0.6, facing +z,
-// one looping dance (set 0) of 96 units at 10 ticks a unit.
+// one looping dance (set 0) of 120 units at 10 ticks a unit.
 XFile EndingRobot() {
   constexpr std::uint32_t kTicks = 10;
-  constexpr float kLoop = 96;
+  constexpr float kLoop = 120;
   const std::vector<XMaterial> mats{Paint(0.94f, 0.95f, 0.98f), Paint(0.2f, 0.43f, 0.9f), Paint(0.16f, 0.17f, 0.24f),
                                     Glowing(0.3f, 0.9f, 1.0f, 0.6f), Paint(0.9f, 0.24f, 0.2f)};
   const float hip = 0.48f, neckY = 0.5f, shoulderX = 0.33f, shoulderY = 0.38f;
@@ -177,9 +177,10 @@ XFile EndingRobot() {
   XFile f;
   f.ticksPerSecond = kTicks;
   f.frames.push_back(root);
-  // The dance: two side steps a beat, swaying hips, the right arm waving overhead, the left
-  // swinging, the head nodding to the beat. A beat lasts 24 units (about one second).
-  const float beat = 24;
+  // The dance: a side step every beat, swaying hips, the right arm waving overhead, the left
+  // swinging, the head nodding to the beat. The ending plays 25 units a second, so a beat of 15
+  // units keeps time with the ending theme (100 beats a minute); the loop is eight beats.
+  const float beat = 15;
   auto ph = [&](float u) { return 2 * kPi * u / (2 * beat); };  // one sway period = two beats
   struct Track {
     std::string frame;
