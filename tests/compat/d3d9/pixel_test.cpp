@@ -436,9 +436,91 @@ TEST(DevicePixels, CachedAndUncachedStateGiveTheSamePicture) {
     d.Rect(0, 50, 64, 64, 0xFF202020);
     d->SetRenderState(D3DRS_STENCILFUNC, D3DCMP_EQUAL);
     d.Rect(0, 40, 64, 64, 0xFF404040);
+    // A lit, fogged, textured triangle, then an unlit one, then the texture taken away.
+    IDirect3DTexture9* tex = nullptr;
+    d->CreateTexture(2, 2, 1, 0, D3DFMT_A8R8G8B8, D3DPOOL_MANAGED, &tex, nullptr);
+    D3DLOCKED_RECT lr{};
+    tex->LockRect(0, &lr, nullptr, 0);
+    for (int i = 0; i < 4; ++i) static_cast<DWORD*>(lr.pBits)[i] = 0xC0FF8040u + i * 0x1020;
+    tex->UnlockRect(0);
+    d->SetRenderState(D3DRS_STENCILENABLE, FALSE);
+    D3DMATRIX proj = Perspective(1.2f, 1.0f, 0.5f, 50.0f);
+    d->SetTransform(D3DTS_PROJECTION, &proj);
+    D3DLIGHT9 l{};
+    l.Type = D3DLIGHT_DIRECTIONAL;
+    l.Diffuse = {0.9f, 0.7f, 0.5f, 0};
+    l.Direction = {0.3f, -1, 1};
+    d->SetLight(0, &l);
+    d->LightEnable(0, TRUE);
+    D3DMATERIAL9 m{};
+    m.Diffuse = {1, 1, 1, 0.8f};
+    m.Ambient = {0.5f, 0.5f, 0.5f, 1};
+    d->SetMaterial(&m);
+    d->SetRenderState(D3DRS_AMBIENT, 0xFF303030);
+    d->SetRenderState(D3DRS_FOGENABLE, TRUE);
+    d->SetRenderState(D3DRS_FOGTABLEMODE, D3DFOG_LINEAR);
+    d->SetRenderState(D3DRS_FOGCOLOR, 0xFF00FF00);
+    float fogStart = 2, fogEnd = 8;
+    DWORD fs, fe;
+    std::memcpy(&fs, &fogStart, 4);
+    std::memcpy(&fe, &fogEnd, 4);
+    d->SetRenderState(D3DRS_FOGSTART, fs);
+    d->SetRenderState(D3DRS_FOGEND, fe);
+    d->SetRenderState(D3DRS_CULLMODE, D3DCULL_NONE);
+    d->SetTexture(0, tex);
+    d->SetTextureStageState(0, D3DTSS_ALPHAOP, D3DTOP_MODULATE);
+    d->SetSamplerState(0, D3DSAMP_MAGFILTER, D3DTEXF_LINEAR);
+    struct VNT {
+      float x, y, z, nx, ny, nz, u, v;
+    } tri[3] = {{-3, 3, 4, 0, 0, -1, 0, 0}, {3, 3, 6, 0, 0.5f, -1, 1, 0}, {-3, -3, 5, 1, 0, -1, 0, 1}};
+    d->SetFVF(D3DFVF_XYZ | D3DFVF_NORMAL | D3DFVF_TEX1);
+    d->DrawPrimitiveUP(D3DPT_TRIANGLELIST, 1, tri, sizeof(VNT));
+    // Each of these alone must reach the next draw.
+    m.Diffuse = {0.2f, 1, 0.4f, 1};
+    d->SetMaterial(&m);
+    VNT moved[3] = {tri[0], tri[1], tri[2]};
+    for (VNT& v : moved) v.x += 1.5f;
+    d->DrawPrimitiveUP(D3DPT_TRIANGLELIST, 1, moved, sizeof(VNT));
+    D3DMATRIX world{};
+    world._11 = world._22 = world._33 = world._44 = 1;
+    world._42 = -1.5f;
+    d->SetTransform(D3DTS_WORLD, &world);
+    d->DrawPrimitiveUP(D3DPT_TRIANGLELIST, 1, moved, sizeof(VNT));
+    d->SetSamplerState(0, D3DSAMP_MAGFILTER, D3DTEXF_POINT);
+    d->DrawPrimitiveUP(D3DPT_TRIANGLELIST, 1, tri, sizeof(VNT));
+    d->SetRenderState(D3DRS_LIGHTING, FALSE);
+    d->SetRenderState(D3DRS_FOGENABLE, FALSE);
+    d->DrawPrimitiveUP(D3DPT_TRIANGLELIST, 1, tri + 0, sizeof(VNT));
+    d->SetTexture(0, nullptr);
+    tex->Release();
+    d.Rect(50, 0, 64, 14, 0x80FFFFFF);
     pictures[caching] = d.Read();
   }
   EXPECT_TRUE(pictures[0] == pictures[1]);
+}
+
+TEST(DevicePixels, LargerDepthSurfaceAlignsAtTheTopLeft) {
+  Device d(64, 64);
+  IDirect3DTexture9* target = nullptr;
+  d->CreateTexture(32, 32, 1, D3DUSAGE_RENDERTARGET, D3DFMT_X8R8G8B8, D3DPOOL_DEFAULT, &target, nullptr);
+  IDirect3DSurface9 *surface = nullptr, *back = nullptr;
+  target->GetSurfaceLevel(0, &surface);
+  d->GetRenderTarget(0, &back);
+  d->Clear(0, nullptr, D3DCLEAR_TARGET | D3DCLEAR_ZBUFFER, 0xFF000000, 1.0f, 0);
+  // The automatic 64×64 depth buffer stays bound; the 32×32 pass writes depth 0.5 into its
+  // top-left quarter only.
+  d->SetRenderTarget(0, surface);
+  d->Clear(0, nullptr, D3DCLEAR_TARGET | D3DCLEAR_ZBUFFER, 0xFF000000, 1.0f, 0);
+  d.Rect(0, 0, 32, 32, 0xFFFFFFFF, 0.5f);
+  d->SetRenderTarget(0, back);
+  d.Rect(0, 0, 64, 64, 0xFF00FF00, 0.7f);
+  auto px = d.Read();
+  EXPECT_EQ(d.At(px, 16, 16), (Rgb{0, 0, 0}));   // behind the shadow pass's depth
+  EXPECT_EQ(d.At(px, 48, 16), (Rgb{0, 255, 0}));
+  EXPECT_EQ(d.At(px, 16, 48), (Rgb{0, 255, 0}));
+  surface->Release();
+  back->Release();
+  target->Release();
 }
 
 TEST(DeviceState, DefaultsAreDirect3DDefaults) {
