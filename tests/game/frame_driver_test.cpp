@@ -13,6 +13,7 @@
 #include "compat/win32/test_env.h"
 #include "e2e/bmp_image.h"
 #include "framework/character/character.h"
+#include "framework/platform/frame_timer.h"
 #include "game/game_main.h"
 #include "game/globals.h"
 #include "game/screen_steps.h"
@@ -22,10 +23,11 @@
 namespace {
 
 std::vector<std::string> g_Boxes;
+int g_Answer = IDNO;  // to Yes/No questions
 
-int RecordBox(HWND, const char* text, const char* caption, UINT) {
+int RecordBox(HWND, const char* text, const char* caption, UINT type) {
   g_Boxes.push_back(std::string(caption) + ": " + text);
-  return IDNO;
+  return type == MB_YESNO ? g_Answer : IDOK;
 }
 
 class FrameDriverTest : public ::testing::Test {
@@ -222,6 +224,30 @@ TEST_F(FrameDriverTest, PauseFreezesCharactersButStepsAndDrawingGoOn) {
   EXPECT_EQ(g_Lives, 3);
   Press('C');
   EXPECT_EQ(screen->m_Age, age + 2);
+}
+
+TEST_F(FrameDriverTest, FrameErrorsAreShownUntilThePlayerSilencesThem) {
+  StartGame();
+  g_GameMode = 30;
+  g_TimerReady = false;  // the frame's wait now fails at the end of every frame
+  g_Answer = IDNO;
+  Frame();
+  ASSERT_EQ(g_Boxes.size(), 2u);
+  EXPECT_EQ(g_Boxes[0], "Error: Failed GameMain KeepFrame");
+  EXPECT_EQ(g_Boxes[1], "注意: 今後エラーメッセージ(Game)の表示を抑制しますか？");
+  g_Answer = IDYES;
+  Frame();
+  EXPECT_EQ(g_Boxes.size(), 4u);
+  Frame();
+  Frame();
+  EXPECT_EQ(g_Boxes.size(), 4u);
+  // The frames still run: the hot keys act.
+  Press(VK_F1);
+  EXPECT_EQ(g_DrawInterval, 2);
+  g_TimerReady = true;
+  g_SuppressGameErrors = false;
+  g_Answer = IDNO;
+  g_Boxes.clear();
 }
 
 TEST_F(FrameDriverTest, FailedStartUpShowsItsMessageAndClosesTheWindow) {
