@@ -58,7 +58,7 @@ std::string ResolvePath(const std::string& windowsPath) {
     result += name;
     folder = result;
   }
-  if (result.empty()) result = ".";
+  if (result.empty()) return std::string(1, '.');
   return result;
 }
 
