@@ -1,6 +1,7 @@
 // Prints the cost of the Direct3D layer per frame: an empty frame (clear and present), one lit, indexed 37,262-triangle strip over a
 // 137 × 137 grid (the snow field's size), a few hundred small textured pre-transformed quads
-// each with its own state changes (HUD, particles, text), and both together.
+// each with its own state changes (HUD, particles, text), ten full-screen blended quads (fill
+// rate), and the strip and the small quads together.
 // Usage: device_bench [frames] (default 200). Runs in a hidden window; use Xvfb when headless.
 #include <SDL.h>
 
@@ -29,6 +30,7 @@ struct QuadVertex {
 
 constexpr int kGrid = 137;
 constexpr int kQuads = 300;
+constexpr int kFills = 10;
 
 D3DMATRIX Identity() {
   D3DMATRIX m{};
@@ -141,19 +143,35 @@ int main(int argc, char** argv) {
     }
   };
 
+  // Full-screen textured, blended quads: the fades, veils and backdrops that cost fill rate.
+  auto drawFill = [&] {
+    device->SetFVF(D3DFVF_XYZRHW | D3DFVF_DIFFUSE | D3DFVF_TEX1);
+    device->SetTexture(0, texture);
+    device->SetRenderState(D3DRS_ALPHABLENDENABLE, TRUE);
+    device->SetRenderState(D3DRS_SRCBLEND, D3DBLEND_SRCALPHA);
+    device->SetRenderState(D3DRS_DESTBLEND, D3DBLEND_INVSRCALPHA);
+    for (int i = 0; i < kFills; ++i) {
+      QuadVertex v[4] = {{0, 0, 0, 1, 0x40FFFFFF, 0, 0}, {640, 0, 0, 1, 0x40FFFFFF, 4, 0},
+                         {0, 480, 0, 1, 0x40FFFFFF, 0, 3}, {640, 480, 0, 1, 0x40FFFFFF, 4, 3}};
+      device->DrawPrimitiveUP(D3DPT_TRIANGLESTRIP, 2, v, sizeof(QuadVertex));
+    }
+  };
+
   struct Run {
     const char* name;
-    bool strip, quads;
+    bool strip, quads, fill;
   };
-  std::printf("device_bench: %d frames at 640x480; strip %u triangles over %d vertices; %d quads\n", frames, triangles,
-              kGrid * kGrid, kQuads);
-  for (Run run : {Run{"empty", false, false}, Run{"strip", true, false}, Run{"quads", false, true}, Run{"strip+quads", true, true}}) {
+  std::printf("device_bench: %d frames at 640x480; strip %u triangles over %d vertices; %d quads; %d full-screen quads\n",
+              frames, triangles, kGrid * kGrid, kQuads, kFills);
+  for (Run run : {Run{"empty", false, false, false}, Run{"strip", true, false, false}, Run{"quads", false, true, false},
+                  Run{"fill", false, false, true}, Run{"strip+quads", true, true, false}}) {
     auto start = std::chrono::steady_clock::now();
     for (int f = 0; f < frames; ++f) {
       device->Clear(0, nullptr, D3DCLEAR_TARGET | D3DCLEAR_ZBUFFER, 0xFF000000, 1.0f, 0);
       device->BeginScene();
       if (run.strip) drawStrip();
       if (run.quads) drawQuads(f);
+      if (run.fill) drawFill();
       device->EndScene();
       device->Present(nullptr, nullptr, nullptr, nullptr);
     }
