@@ -10,6 +10,8 @@
 namespace compat {
 namespace {
 
+std::atomic<SimulatedAdapter*> g_Simulated{nullptr};
+
 class GlDirect3D9 final : public IDirect3D9 {
  public:
   HRESULT QueryInterface(REFIID riid, void** ppvObject) override {
@@ -39,8 +41,9 @@ class GlDirect3D9 final : public IDirect3D9 {
     SDL_DisplayMode mode{};
     if (SDL_GetDesktopDisplayMode(0, &mode) != 0) mode = SDL_DisplayMode{0, 640, 480, 60, nullptr};
     // The desktop is always drawn in 32-bit colour here.
+    SimulatedAdapter* sim = g_Simulated;
     *pMode = D3DDISPLAYMODE{static_cast<UINT>(mode.w), static_cast<UINT>(mode.h), static_cast<UINT>(mode.refresh_rate),
-                            D3DFMT_X8R8G8B8};
+                            sim ? sim->desktopFormat : D3DFMT_X8R8G8B8};
     return D3D_OK;
   }
 
@@ -66,6 +69,8 @@ class GlDirect3D9 final : public IDirect3D9 {
   HRESULT GetDeviceCaps(UINT Adapter, D3DDEVTYPE DeviceType, D3DCAPS9* pCaps) override {
     if (Adapter != 0 || !pCaps) return D3DERR_INVALIDCALL;
     if (DeviceType != D3DDEVTYPE_HAL && DeviceType != D3DDEVTYPE_REF) return D3DERR_NOTAVAILABLE;
+    SimulatedAdapter* sim = g_Simulated;
+    if (sim && !(DeviceType == D3DDEVTYPE_HAL ? sim->halCaps : sim->refCaps)) return D3DERR_NOTAVAILABLE;
     *pCaps = D3DCAPS9{};
     pCaps->DeviceType = DeviceType;
     pCaps->MaxTextureWidth = pCaps->MaxTextureHeight = 8192;
@@ -73,15 +78,20 @@ class GlDirect3D9 final : public IDirect3D9 {
     pCaps->MaxSimultaneousTextures = 1;
     pCaps->VertexShaderVersion = D3DVS_VERSION(2, 0);
     pCaps->PixelShaderVersion = D3DPS_VERSION(2, 0);
+    if (sim) pCaps->VertexShaderVersion = sim->vertexShaderVersion;
     return D3D_OK;
   }
 
-  HRESULT CreateDevice(UINT Adapter, D3DDEVTYPE DeviceType, HWND hFocusWindow, DWORD /*BehaviorFlags*/,
+  HRESULT CreateDevice(UINT Adapter, D3DDEVTYPE DeviceType, HWND hFocusWindow, DWORD BehaviorFlags,
                        D3DPRESENT_PARAMETERS* pPresentationParameters,
                        IDirect3DDevice9** ppReturnedDeviceInterface) override {
     if (!ppReturnedDeviceInterface || !pPresentationParameters || Adapter != 0) return D3DERR_INVALIDCALL;
     *ppReturnedDeviceInterface = nullptr;
     if (DeviceType != D3DDEVTYPE_HAL && DeviceType != D3DDEVTYPE_REF) return D3DERR_NOTAVAILABLE;
+    if (SimulatedAdapter* sim = g_Simulated) {
+      sim->attempts.push_back({DeviceType, BehaviorFlags, pPresentationParameters->AutoDepthStencilFormat});
+      if (static_cast<int>(sim->attempts.size()) <= sim->failingAttempts) return D3DERR_NOTAVAILABLE;
+    }
     HWND window = pPresentationParameters->hDeviceWindow ? pPresentationParameters->hDeviceWindow : hFocusWindow;
     const char* error = "";
     GlDevice9* device = GlDevice9::Create(window, pPresentationParameters, &error);
@@ -98,6 +108,9 @@ class GlDirect3D9 final : public IDirect3D9 {
 };
 
 }  // namespace
+
+void SimulateAdapter(SimulatedAdapter* adapter) { g_Simulated = adapter; }
+
 }  // namespace compat
 
 IDirect3D9* Direct3DCreate9(UINT SDKVersion) {

@@ -1,6 +1,8 @@
 // Hooks for tests of the layers above: they reach paths that never happen on this platform.
 #pragma once
 
+#include <vector>
+
 #include "compat/d3d9/d3d9_interfaces.h"
 
 namespace compat {
@@ -17,5 +19,25 @@ void SetGlStateCaching(IDirect3DDevice9* device, bool on);
 // not a valid format, as on a card without stencil.
 void SetStencilAvailable(bool available);
 bool IsStencilAvailable();
+
+// A pretend adapter for the device-creation fallbacks: which capabilities it reports, the
+// desktop format, and how many CreateDevice attempts fail before the real device is made.
+// Every attempt is recorded.
+struct CreateAttempt {
+  D3DDEVTYPE type;
+  DWORD flags;
+  D3DFORMAT depthFormat;
+};
+struct SimulatedAdapter {
+  bool halCaps = true;
+  bool refCaps = true;
+  DWORD vertexShaderVersion = 0xFFFE0200;
+  D3DFORMAT desktopFormat = D3DFMT_X8R8G8B8;
+  int failingAttempts = 0;
+  std::vector<CreateAttempt> attempts;
+};
+// While `adapter` is set, the Direct3D object answers from it; nullptr goes back to the real
+// adapter.
+void SimulateAdapter(SimulatedAdapter* adapter);
 
 }  // namespace compat

@@ -7,10 +7,12 @@
 #include <cmath>
 #include <filesystem>
 #include <fstream>
+#include <string>
 #include <vector>
 
 #include "compat/d3d9/test_hooks.h"
 #include "compat/win32/sdl_bridge.h"
+#include "compat/win32/test_env.h"
 #include "recording_device.h"
 #include "framework/graphics/directx9.h"
 #include "framework/graphics/light.h"
@@ -191,6 +193,65 @@ TEST_F(RealDevice, InitChoosesTheDepthFormat) {
     g_DirectX9.Release();
     g_DirectX9.Release();  // a second release does nothing
     EXPECT_EQ(g_DirectX9Device, nullptr);
+  }
+}
+
+TEST_F(RealDevice, DeviceSearchOrderAndWarnings) {
+  compat::SetHeadlessForTesting(true);  // message boxes go to standard error
+  constexpr DWORD kHw = D3DCREATE_HARDWARE_VERTEXPROCESSING | D3DCREATE_MULTITHREADED;
+  constexpr DWORD kMixed = D3DCREATE_MIXED_VERTEXPROCESSING | D3DCREATE_MULTITHREADED;
+  constexpr DWORD kSw = D3DCREATE_SOFTWARE_VERTEXPROCESSING | D3DCREATE_MULTITHREADED;
+  const D3DDEVTYPE H = D3DDEVTYPE_HAL, R = D3DDEVTYPE_REF;
+  const D3DFORMAT S = D3DFMT_D24S8, D = D3DFMT_D16;
+  struct Case {
+    const char* what;
+    bool halCaps;
+    DWORD vertexShader;
+    D3DFORMAT desktop;
+    bool depth24;
+    int failing;
+    std::vector<compat::CreateAttempt> attempts;
+    const char* warning;  // part of the text shown, or ""
+  };
+  const Case cases[] = {
+      {"all fail", true, 0xFFFE0100, D3DFMT_X8R8G8B8, true, 100,
+       {{H, kHw, S}, {H, kMixed, S}, {H, kSw, S}, {R, kHw, S}, {R, kMixed, S}, {R, kSw, S},
+        {H, kHw, D}, {H, kMixed, D}, {H, kSw, D}, {R, kHw, D}, {R, kMixed, D}, {R, kSw, D}}, ""},
+      {"no vertex shader 1.0", true, 0xFFFE0000, D3DFMT_X8R8G8B8, true, 2, {{H, kSw, S}, {R, kSw, S}, {H, kSw, D}}, ""},
+      {"no hardware caps", false, 0xFFFE0200, D3DFMT_X8R8G8B8, true, 1, {{R, kSw, S}, {R, kSw, D}},
+       "ソフトウェアで処理されます"},
+      {"24-bit desktop", true, 0xFFFE0200, D3DFMT_R8G8B8, false, 0, {{H, kHw, D}}, "256色モードや24bitモード"},
+  };
+  for (const Case& c : cases) {
+    compat::SimulatedAdapter adapter;
+    adapter.halCaps = c.halCaps;
+    adapter.vertexShaderVersion = c.vertexShader;
+    adapter.desktopFormat = c.desktop;
+    adapter.failingAttempts = c.failing;
+    compat::SimulateAdapter(&adapter);
+    testing::internal::CaptureStderr();
+    std::string thrown;
+    try {
+      g_DirectX9.Init(hwnd_, 320, 240, true, c.depth24);
+    } catch (const char* message) {
+      thrown = message;
+    }
+    std::string shown = testing::internal::GetCapturedStderr();
+    compat::SimulateAdapter(nullptr);
+    g_DirectX9.Release();
+    ASSERT_EQ(adapter.attempts.size(), c.attempts.size()) << c.what;
+    for (std::size_t i = 0; i < c.attempts.size(); ++i) {
+      EXPECT_EQ(adapter.attempts[i].type, c.attempts[i].type) << c.what << " attempt " << i;
+      EXPECT_EQ(adapter.attempts[i].flags, c.attempts[i].flags) << c.what << " attempt " << i;
+      EXPECT_EQ(adapter.attempts[i].depthFormat, c.attempts[i].depthFormat) << c.what << " attempt " << i;
+    }
+    EXPECT_EQ(thrown, c.failing >= 12 ? "Failed CDirectX9::Init CreateDevice" : "") << c.what;
+    if (*c.warning) {
+      EXPECT_NE(shown.find(c.warning), std::string::npos) << c.what << ": " << shown;
+      EXPECT_NE(shown.find("!!! 警告 !!!"), std::string::npos) << c.what;
+    } else {
+      EXPECT_EQ(shown.find("!!! 警告 !!!"), std::string::npos) << c.what;
+    }
   }
 }
 
