@@ -55,7 +55,7 @@ TEST_F(ConfigFileTest, ReadsSevenSettingsAndNormalisesThem) {
       {"7 5 -1 0 0 0 3\n", 7, {{0, 1, 1, 0, 0, 0, 1}}},  // frame skip outside 0..2 is 0; flags non-zero are 1
       {"2 1 1\n", 3, {{2, 1, 1, 0, 0, 0, 0}}},            // short: the rest keep their defaults
       {"", 0, {}},
-      {"1 x 1 1 1 1 1\n", 1, {{1, 0, 0, 0, 0, 0, 0}}},
+      {"1 x 1 1 1 1 1\n", 1, {{1, 0, 1, 0, 0, 0, 0}}},  // windowed by default
   };
   for (const Case& c : cases) {
     config::Settings s;
@@ -89,7 +89,7 @@ TEST_F(ConfigFileTest, SavesInTheFormatTheGameReads) {
 
 TEST_F(ConfigFileTest, UnattendedRunWritesDefaultsOnlyWhenNoFileExists) {
   ASSERT_EQ(RunProgram(), 0);
-  EXPECT_EQ(Read(), "0 0 0 0 0 0 0\n");
+  EXPECT_EQ(Read(), "0 0 1 0 0 0 0\n");
   for (const char* kept : {"1 1 1 1 1 1 1\n", "2 1\n"}) {
     Write(kept);
     ASSERT_EQ(RunProgram(), 0);

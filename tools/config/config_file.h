@@ -1,7 +1,8 @@
 // "Config.dat": the seven settings that the game reads at start, as seven decimal integers on one
 // line ("%d %d %d %d %d %d %d\n"): frame skip (0 every frame, 1 every second, 2 every fourth),
 // low resolution, windowed, sound off, water effect off, snow and stencil effects off, ignore the
-// clear record (flags 0 or 1). All 0 are the game's own defaults.
+// clear record (flags 0 or 1). The program's defaults are the game's own but for the window: a
+// new installation starts in a 640x480 window, which works on every desktop.
 #pragma once
 
 #include <cstdio>
@@ -21,7 +22,7 @@ enum Setting {
 };
 
 struct Settings {
-  int values[kSettingCount] = {0, 0, 0, 0, 0, 0, 0};
+  int values[kSettingCount] = {0, 0, 1, 0, 0, 0, 0};
 };
 
 // The number of choices of a setting: three for the frame skip, two for the flags.
