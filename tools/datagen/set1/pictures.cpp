@@ -132,6 +132,22 @@ Bytes TitleLettering() {
   c.FillPolygon({{90, 360}, {960, 300}, {980, 340}, {120, 410}}, {0.25f, 0.65f, 1.0f, 0.9f});
   c.FillPolygon({{130, 395}, {950, 345}, {960, 360}, {150, 410}}, {1, 1, 1, 0.85f});
   DrawLettering(c, kTitle, 40, 60, 984, 430, l);
+  // Two four-pointed sparkles, the wand's light, at the word's upper corners.
+  auto sparkle = [&c](float x, float y, float r) {
+    auto star = [&](float size, float waist) {
+      std::vector<Vec2> points;
+      for (int k = 0; k < 8; ++k) {
+        const float a = static_cast<float>(k) * kPi / 4, rr = (k % 2) ? size * waist : size;
+        points.push_back({x + rr * std::cos(a), y + rr * std::sin(a)});
+      }
+      return points;
+    };
+    c.Glow(x, y, r * 0.9f, {1.0f, 0.85f, 0.3f, 0.9f}, 2.0f, Blend::Over);
+    c.FillPolygon(star(r + 7, 0.3f), kInk);  // a navy rim, so it shows on the white veil too
+    c.FillPolygon(star(r, 0.22f), {1.0f, 0.97f, 0.8f, 1});
+  };
+  sparkle(930, 120, 56);
+  sparkle(84, 330, 36);
   return EncodeTga(c, true);
 }
 
