@@ -168,7 +168,12 @@ bool CDirectX9::BeginRender() {
   const ClearParam& c = g_ClearParam;
   if (FAILED(g_Device->Clear(c.Count, c.pRects, c.Flags, c.Color, c.Z, c.Stencil)))
     throw "Failed CDirectX9::BeginRender Clear";
-  if (FAILED(g_Device->BeginScene())) throw "Failed CDirectX9::BeginRender BeginScene";
+  if (FAILED(g_Device->BeginScene())) {
+    // A frame that threw between BeginRender and EndRender leaves its scene open, and a scene
+    // cannot begin twice: close it, so that one failed frame does not stop all drawing.
+    g_Device->EndScene();
+    if (FAILED(g_Device->BeginScene())) throw "Failed CDirectX9::BeginRender BeginScene";
+  }
   return true;
 }
 

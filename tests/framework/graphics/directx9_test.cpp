@@ -267,6 +267,10 @@ TEST_F(RealDevice, ALostDeviceComesBackWithTheCachedState) {
   EXPECT_EQ(v, 0x44444444u);
   EXPECT_TRUE(g_DirectX9.BeginRender());
   EXPECT_TRUE(g_DirectX9.EndRender());
+  // A frame that threw after BeginRender never reached EndRender; the next one still draws.
+  EXPECT_TRUE(g_DirectX9.BeginRender());
+  EXPECT_TRUE(g_DirectX9.BeginRender());
+  EXPECT_TRUE(g_DirectX9.EndRender());
 }
 
 TEST_F(RealDevice, ScreenshotIsTheLastPresentedPictureUpright) {
