@@ -10,6 +10,8 @@ work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 
 export BRISVANE_HEADLESS=1 BRISVANE_FAST=1 SDL_AUDIODRIVER=${SDL_AUDIODRIVER:-dummy}
+export XDG_RUNTIME_DIR="$work/runtime"  # the single-instance guard's lock, apart from other runs
+mkdir -m 700 "$XDG_RUNTIME_DIR"
 
 # Frames counted from the first input poll: the logo lives from frame 1 to 521, the opening from
 # 523 to 3101, the title from 3103; Z at 3300 starts the game, whose stage title lives from 3387

@@ -10,7 +10,7 @@ work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 
 export BRISVANE_HEADLESS=1 BRISVANE_FAST=1 SDL_AUDIODRIVER=${SDL_AUDIODRIVER:-dummy}
-export XDG_RUNTIME_DIR="$work/runtime"  # the guard's lock, apart from other runs
+export XDG_RUNTIME_DIR="$work/runtime"  # the single-instance guard's lock, apart from other runs
 mkdir -m 700 "$XDG_RUNTIME_DIR"
 
 mkdir "$work/game"
