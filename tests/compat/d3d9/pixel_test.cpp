@@ -385,6 +385,30 @@ TEST(DevicePixels, TextureStageCombinesAndUnboundTextureReadsWhite) {
   tex->Release();
 }
 
+TEST(DevicePixels, UntexturedFormatSamplesTheBoundTextureAtTheOrigin) {
+  Device d(16, 16);
+  IDirect3DTexture9* tex = nullptr;
+  d->CreateTexture(2, 2, 1, 0, D3DFMT_A8R8G8B8, D3DPOOL_MANAGED, &tex, nullptr);
+  D3DLOCKED_RECT lr{};
+  tex->LockRect(0, &lr, nullptr, 0);
+  auto* texels = static_cast<DWORD*>(lr.pBits);
+  texels[0] = 0x80FFFFFF;  // (0, 0): half alpha
+  texels[1] = texels[2] = texels[3] = 0xFFFFFFFF;
+  tex->UnlockRect(0);
+  d->SetTexture(0, tex);
+  d->SetTextureStageState(0, D3DTSS_ALPHAOP, D3DTOP_MODULATE);
+  d->SetSamplerState(0, D3DSAMP_MAGFILTER, D3DTEXF_POINT);
+  d->SetRenderState(D3DRS_ALPHABLENDENABLE, TRUE);
+  d->SetRenderState(D3DRS_SRCBLEND, D3DBLEND_SRCALPHA);
+  d->SetRenderState(D3DRS_DESTBLEND, D3DBLEND_INVSRCALPHA);
+  d->Clear(0, nullptr, D3DCLEAR_TARGET, 0xFFFFFFFF, 1.0f, 0);
+  d.Rect(0, 0, 16, 16, 0xFF000000);  // a black veil without texture coordinates
+  Rgb got = d.At(d.Read(), 8, 8);
+  EXPECT_TRUE(testing_device::Near(got, Rgb{127, 127, 127})) << got;
+  d->SetTexture(0, nullptr);
+  tex->Release();
+}
+
 TEST(DevicePixels, BackBufferKeepsItsContentAcrossPresent) {
   Device d(16, 16);
   d->Clear(0, nullptr, D3DCLEAR_TARGET, 0xFF00FF00, 1.0f, 0);
