@@ -7,11 +7,27 @@
 #include "framework/graphics/light.h"
 #include "framework/graphics/safe_texture.h"
 
-// The light list, the texture list and the bound-texture slots are defined here, before the
-// wrapper, so that they are constructed before it and destroyed after it.
-std::vector<CD3DLight*>& g_LightList = *new std::vector<CD3DLight*>;
-std::vector<TextureEntry*>& g_TextureList = *new std::vector<TextureEntry*>;
-std::mutex& g_TextureListLock = *new std::mutex;
+namespace {
+
+// Storage that is ready before any dynamic initialisation and never destroyed, so that static
+// objects of other files may register lights and release textures at any point of start-up
+// and exit.
+template <typename T>
+union Lasting {
+  T value;
+  constexpr Lasting() : value() {}
+  ~Lasting() {}
+};
+
+constinit Lasting<std::vector<CD3DLight*>> g_LightStorage;
+constinit Lasting<std::vector<TextureEntry*>> g_TextureStorage;
+constinit Lasting<std::mutex> g_TextureLockStorage;
+
+}  // namespace
+
+std::vector<CD3DLight*>& g_LightList = g_LightStorage.value;
+std::vector<TextureEntry*>& g_TextureList = g_TextureStorage.value;
+std::mutex& g_TextureListLock = g_TextureLockStorage.value;
 CD3DSafeTexture g_BoundTextures[8];
 
 CDirectX9 g_DirectX9;
