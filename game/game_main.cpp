@@ -59,21 +59,7 @@ void StepPlayMode(int stage) {
   if (!g_StageLoader || g_StageLoader->GetState() != 2) return;
   int result = RunStageStep(stage);
   SetUpStageRenderPath(stage);
-  if (result != 1 && result != 2) return;
-  delete g_StageLoader;
-  g_StageLoader = nullptr;
-  if (result == 1) {
-    if (stage == 13) {
-      g_GameMode = kEndingMode;
-      WriteClearRecord();
-    } else {
-      g_GameMode = 4 + stage;
-    }
-  } else {
-    g_ContinueMode = 3 + stage;
-    g_GameMode = kContinueMode;
-  }
-  ReleaseStageRenderPath(stage);
+  ApplyStageResult(stage, result);
 }
 
 // Runs the step of the current mode and applies its result. False when the frame must end here
@@ -154,6 +140,24 @@ void DrawFrame(bool& sceneOpen) {
 }
 
 }  // namespace
+
+void ApplyStageResult(int stage, int result) {
+  if (result != 1 && result != 2) return;
+  delete g_StageLoader;
+  g_StageLoader = nullptr;
+  if (result == 1) {
+    if (stage == 13) {
+      g_GameMode = kEndingMode;
+      WriteClearRecord();
+    } else {
+      g_GameMode = 4 + stage;
+    }
+  } else {
+    g_ContinueMode = 3 + stage;
+    g_GameMode = kContinueMode;
+  }
+  ReleaseStageRenderPath(stage);
+}
 
 int NextDrawInterval(int interval) {
   switch (interval) {

@@ -11,6 +11,12 @@ bool GameMain();
 // The frame period in microseconds (60 frames per second).
 constexpr int kFramePeriodUs = 16667;
 
+// What a stage's result (1 cleared, 2 lost, 0 still running) does in its play mode: the loader
+// goes, a cleared stage leads to the next stage's loading (stage 13 to the ending, after the
+// clear record is written), a lost one to the continue screen, which will resume its loading
+// mode; then the stage's render path is released.
+void ApplyStageResult(int stage, int result);
+
 // The rules of the hot keys and the FPS line, apart from the frame so they can be checked alone.
 int NextDrawInterval(int interval);  // F1: 1 -> 2 -> 4 -> 1; another value stays
 int NextViewMode(int viewMode);      // X: 0 -> 1 -> 2 -> 0; another value stays
