@@ -13,6 +13,7 @@
 #include "compat/win32/test_env.h"
 #include "e2e/bmp_image.h"
 #include "framework/character/character.h"
+#include "framework/graphics/directx9.h"
 #include "framework/platform/frame_timer.h"
 #include "game/game_main.h"
 #include "game/globals.h"
@@ -224,6 +225,25 @@ TEST_F(FrameDriverTest, PauseFreezesCharactersButStepsAndDrawingGoOn) {
   EXPECT_EQ(g_Lives, 3);
   Press('C');
   EXPECT_EQ(screen->m_Age, age + 2);
+}
+
+TEST_F(FrameDriverTest, StartUpAsksForAStencilBufferOnlyWhenTheEffectsAreOn) {
+  LinkData();
+  struct Case { bool stencilOn; D3DFORMAT depth; };
+  for (Case c : {Case{true, D3DFMT_D24S8}, Case{false, D3DFMT_D16}}) {
+    g_StencilEffectOn = c.stencilOn;
+    g_GameMode = 0;
+    OpenWindow();
+    ASSERT_TRUE(Frame());
+    ASSERT_EQ(g_GameMode, 1);
+    EXPECT_EQ(g_PresentParams.AutoDepthStencilFormat, c.depth);
+    // A 16-bit depth buffer turns the stencil effects off for the run.
+    EXPECT_EQ(g_StencilEffectOn, c.depth == D3DFMT_D24S8);
+    DestroyWindow(g_hWnd);
+    EXPECT_FALSE(Pump());
+    EXPECT_EQ(g_CharacterSystem, nullptr);
+  }
+  g_StencilEffectOn = true;
 }
 
 TEST_F(FrameDriverTest, FrameErrorsAreShownUntilThePlayerSilencesThem) {
