@@ -49,7 +49,7 @@ int WINAPI WinMain(HINSTANCE instance, HINSTANCE, LPSTR, int showCommand) {
 
   WNDCLASSEXA windowClass = {};
   windowClass.cbSize = 48;
-  windowClass.style = CS_OWNDC;
+  windowClass.style = CS_CLASSDC;  // one device context shared by the class
   windowClass.lpfnWndProc = WndProc;
   windowClass.hInstance = GetModuleHandleA(nullptr);
   windowClass.hIcon = LoadIconA(instance, MAKEINTRESOURCEA(107));
