@@ -14,6 +14,9 @@
 #include "e2e/bmp_image.h"
 #include "framework/character/character.h"
 #include "framework/graphics/directx9.h"
+#include "framework/graphics/light.h"
+#include "framework/graphics/mesh/d3dx_object.h"
+#include "framework/graphics/safe_texture.h"
 #include "framework/platform/frame_timer.h"
 #include "game/game_main.h"
 #include "game/globals.h"
@@ -53,7 +56,11 @@ class FrameDriverTest : public ::testing::Test {
     if (g_hWnd && IsWindow(g_hWnd)) DestroyWindow(g_hWnd);
     Pump();
     EXPECT_EQ(g_CharacterSystem, nullptr) << "EndGame did not run";
+    // Nothing outlives shutdown: every screen gave back its pictures, meshes and lights.
     EXPECT_TRUE(g_CharacterList.empty());
+    EXPECT_TRUE(g_TextureList.empty()) << g_TextureList.size() << " textures left";
+    EXPECT_EQ(g_D3DXObjectCount, 0);
+    EXPECT_TRUE(g_LightList.empty()) << g_LightList.size() << " lights left";
     compat::SetMessageBoxHookForTesting(oldHook_);
     std::filesystem::current_path(previous_);
     std::filesystem::remove_all(dir_);
@@ -293,6 +300,35 @@ TEST_F(FrameDriverTest, ClosingTheWindowOnTheTitleEndsTheTitleInsideShutdown) {
   EXPECT_FALSE(Pump());
   EXPECT_EQ(g_TitleState, 4);  // its destructor ran when EndGame deleted every character
   EXPECT_EQ(g_CharacterSystem, nullptr);
+  EXPECT_TRUE(g_Boxes.empty()) << g_Boxes[0];
+}
+
+TEST_F(FrameDriverTest, ClosingAtAnyScreenReleasesEverything) {
+  LinkData();
+  // Each screen's mode, closed in the frame right after the one that created the screen and a
+  // little later; the checks of TearDown run after each close here.
+  for (int mode : {1, 2, 3, 4, 16, 31, 32}) {
+    for (int frames : {1, 6}) {
+      g_GameMode = 0;
+      OpenWindow();
+      ASSERT_TRUE(Frame());
+      g_GameMode = mode;
+      for (int i = 0; i < frames; ++i) ASSERT_TRUE(Frame());
+      EXPECT_FALSE(g_CharacterList.empty()) << mode;
+      PostMessageA(g_hWnd, WM_CLOSE, 0, 0);
+      EXPECT_FALSE(Pump()) << mode;
+      EXPECT_EQ(g_CharacterSystem, nullptr) << mode;
+      EXPECT_TRUE(g_CharacterList.empty()) << mode;
+      EXPECT_TRUE(g_TextureList.empty()) << mode << ": " << g_TextureList.size() << " textures";
+      EXPECT_EQ(g_D3DXObjectCount, 0) << mode;
+      EXPECT_TRUE(g_LightList.empty()) << mode;
+      g_TitleState = g_TitleFrame = g_TitleStartFrames = 0;
+      for (StepState* state : {&g_LogoStepState, &g_OpeningStepState, &g_StageTitleStepState,
+                               &g_ContinueStepState, &g_EndingStepState}) {
+        *state = 0;
+      }
+    }
+  }
   EXPECT_TRUE(g_Boxes.empty()) << g_Boxes[0];
 }
 
