@@ -19,14 +19,9 @@
 
 namespace {
 
-// Logical input buttons read by the hot keys.
-constexpr int kButtonX = 5;
-constexpr int kButtonC = 6;
-constexpr int kButtonV = 7;
-constexpr int kButtonF1 = 8;
-constexpr int kButtonF2 = 9;
-constexpr int kButtonF8 = 15;
-constexpr int kButtonEsc = 20;
+// The hot keys among the logical buttons (F1 to F12 are INPUT_F1 + 0 to 11).
+constexpr int kButtonF2 = INPUT_F1 + 1;
+constexpr int kButtonF8 = INPUT_F1 + 7;
 
 constexpr int kFirstLoadingMode = 4;  // loading of stage N is 3 + N
 constexpr int kLastLoadingMode = 16;
@@ -106,13 +101,13 @@ bool StepGameMode() {
 }
 
 void HandleHotKeys() {
-  if (g_Input.IsPush(kButtonC)) {
+  if (g_Input.IsPush(INPUT_C)) {
     g_Paused = !g_Paused;
     if (g_SoundOn && g_Paused) PlayEffect(".\\data\\sound\\pause.wav", 0, 0);
   }
-  if (!g_Paused && g_Input.IsPush(kButtonX)) g_ViewMode = NextViewMode(g_ViewMode);
-  if (g_Input.IsPush(kButtonEsc)) g_GameMode = kQuitMode;
-  if (g_Input.IsPush(kButtonF1)) g_DrawInterval = NextDrawInterval(g_DrawInterval);
+  if (!g_Paused && g_Input.IsPush(INPUT_X)) g_ViewMode = NextViewMode(g_ViewMode);
+  if (g_Input.IsPush(INPUT_ESC)) g_GameMode = kQuitMode;
+  if (g_Input.IsPush(INPUT_F1)) g_DrawInterval = NextDrawInterval(g_DrawInterval);
   if (g_Input.IsPush(kButtonF8)) {
     char name[32];
     FormatScreenshotName(name, sizeof name, g_ScreenshotNo);
@@ -206,7 +201,7 @@ bool GameMain() {
     if (!StepGameMode()) return true;
     HandleHotKeys();
     if (!g_Paused) g_CharacterSystem->UpdateAll();
-    if (g_Input.IsPush(kButtonV)) ++g_StereoStep;
+    if (g_Input.IsPush(INPUT_V)) ++g_StereoStep;
     g_StereoStep = WrapStereoStep(g_StereoStep);
     if (IsDrawFrame(g_FrameCount, g_DrawInterval)) DrawFrame(sceneOpen);
     ++g_FrameCount;
