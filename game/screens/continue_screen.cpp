@@ -76,8 +76,8 @@ void CContinue::ReleaseResources() {
 }
 
 int CContinue::Update() {
-  const ContinueEvents events =
-      AdvanceContinue(m_Choice, m_Age, g_Input.IsPush(0) || g_Input.IsPush(1), g_Input.IsPush(4));
+  const bool sidePushed = g_Input.IsPush(INPUT_RIGHT) || g_Input.IsPush(INPUT_LEFT);
+  const ContinueEvents events = AdvanceContinue(m_Choice, m_Age, sidePushed, g_Input.IsPush(INPUT_Z));
   if (events.toggled && g_SoundOn) PlayEffect(".\\data\\sound\\click.wav", 0, 0);
   if (events.decided) {
     if (g_SoundOn) PlayEffect(".\\data\\sound\\start.wav", 0, 0);

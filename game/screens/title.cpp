@@ -82,7 +82,7 @@ void CTitle::ReleaseResources() {
 }
 
 int CTitle::Update() {
-  const TitleEvents events = AdvanceTitle(g_Input.IsPress(4));
+  const TitleEvents events = AdvanceTitle(g_Input.IsPress(INPUT_Z));
   if (events.started) {
     if (g_SoundOn) {
       PlayEffect(".\\data\\sound\\start.wav", 0, 0);
