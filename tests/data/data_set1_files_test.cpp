@@ -41,7 +41,11 @@ TEST(ScreenFiles, GeneratorWritesTheSameBytesEveryRun) {
   fs::remove_all(out);
   // Two fresh runs, and the tree the build made, must agree file for file.
   for (const char* run : {"a", "b"}) {
-    const std::string command = "\"" + generator.string() + "\" \"" + (out / run).string() + "\" > /dev/null";
+    std::string command = "\"";
+    command += generator.string();
+    command += "\" \"";
+    command += (out / run).string();
+    command += "\" > /dev/null";
     ASSERT_EQ(std::system(command.c_str()), 0) << command;
   }
   int compared = 0;

@@ -55,8 +55,9 @@ HRESULT D3DXCreateSphere(IDirect3DDevice9* pDevice, FLOAT Radius, UINT Slices, U
   d.stride = 24;
   auto push = [&](float nx, float ny, float nz) {
     const float v[6] = {nx * Radius, ny * Radius, nz * Radius, nx, ny, nz};
-    const BYTE* b = reinterpret_cast<const BYTE*>(v);
-    d.vertices.insert(d.vertices.end(), b, b + 24);
+    const std::size_t at = d.vertices.size();
+    d.vertices.resize(at + sizeof v);
+    std::memcpy(d.vertices.data() + at, v, sizeof v);
   };
   // Top pole, rings from the top down, bottom pole.
   push(0, 1, 0);

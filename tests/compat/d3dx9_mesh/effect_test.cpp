@@ -1,5 +1,6 @@
 // Effects: the file format, handles and parameters, passes routing mesh draws, and drawing with
 // the pass's shaders on the real device (under Xvfb).
+#include "support/temp_path.h"
 #include <gtest/gtest.h>
 
 #include <cstring>
@@ -12,7 +13,7 @@
 namespace {
 
 std::string WriteEffect(const std::string& name, const std::string& text) {
-  std::string path = ::testing::TempDir() + name;
+  std::string path = TestTempPath(name);
   std::ofstream(path, std::ios::binary) << text;
   return path;
 }

@@ -1,5 +1,6 @@
 // Loading X files into frame hierarchies, meshes, skin information and animation controllers,
 // through an allocator that counts what it makes and frees.
+#include "support/temp_path.h"
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -69,7 +70,7 @@ class CountingAllocator : public ID3DXAllocateHierarchy {
 };
 
 std::string WriteTemp(const std::string& name, const std::string& text) {
-  std::string path = ::testing::TempDir() + name;
+  std::string path = TestTempPath(name);
   std::ofstream(path, std::ios::binary) << text;
   return path;
 }

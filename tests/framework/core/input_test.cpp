@@ -1,4 +1,5 @@
 // Input: the logical buttons from the keyboard state, pushes, directions and scripted input.
+#include "support/temp_path.h"
 #include "framework/input/input.h"
 
 #include <gtest/gtest.h>
@@ -82,7 +83,7 @@ TEST_F(InputTest, DirectionIsTrueOnlyForExactlyTheHeldCombination) {
 
 // The script replaces the keyboard frame by frame; frames count from the first poll.
 TEST_F(InputTest, ScriptedKeysFollowTheirFrames) {
-  const std::string path = testing::TempDir() + "input_script.txt";
+  const std::string path = TestTempPath("input_script.txt");
   FILE* f = std::fopen(path.c_str(), "w");
   ASSERT_NE(f, nullptr);
   std::fputs("# start\n1-2 Z Right\n4 Esc   # quit\n\n", f);
@@ -132,10 +133,10 @@ TEST(InputScriptTest, BadLinesAreReportedWithTheirLineNumber) {
 
 TEST(InputScriptTest, UnreadableOrBadScriptRunsWithoutScriptedKeys) {
   for (const char* text : {static_cast<const char*>(nullptr), "0-9 Z\n7 Jump\n"}) {
-    std::string path = testing::TempDir() + "missing_script.txt";
+    std::string path = TestTempPath("missing_script.txt");
     std::remove(path.c_str());
     if (text) {
-      path = testing::TempDir() + "bad_script.txt";
+      path = TestTempPath("bad_script.txt");
       FILE* f = std::fopen(path.c_str(), "w");
       std::fputs(text, f);
       std::fclose(f);

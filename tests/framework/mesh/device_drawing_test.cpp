@@ -1,5 +1,6 @@
 // A skinned, animated mesh object drawn through the real device (under Xvfb): the bone lifts the
 // top of a red quad, and the pixels show it where the camera sees it.
+#include "support/temp_path.h"
 #include <gtest/gtest.h>
 
 #include <fstream>
@@ -42,7 +43,7 @@ TEST(MeshOnDevice, SkinnedAnimatedMeshShowsWhereItShould) {
   CDirectX9::SafeSetRenderState(D3DRS_LIGHTING, TRUE);
   CDirectX9::SafeSetRenderState(D3DRS_AMBIENT, 0xFFFFFFFF);
 
-  std::string path = ::testing::TempDir() + "lifted.x";
+  std::string path = TestTempPath("lifted.x");
   std::ofstream(path) << kLifted;
   {
     CD3DXObject object;
@@ -82,7 +83,7 @@ TEST(MeshOnDevice, LoadedOffTheDrawingThreadDrawsTextured) {
   CDirectX9::SafeSetRenderState(D3DRS_LIGHTING, FALSE);
 
   // A 2×2 green picture and a textured square in front of the camera.
-  std::string tga = ::testing::TempDir() + "green.tga";
+  std::string tga = TestTempPath("green.tga");
   {
     std::string header(18, '\0');
     header[2] = 2;
@@ -94,7 +95,7 @@ TEST(MeshOnDevice, LoadedOffTheDrawingThreadDrawsTextured) {
     for (int i = 0; i < 4; ++i) texels += std::string("\x00\xff\x00\xff", 4);  // B, G, R, A
     std::ofstream(tga, std::ios::binary) << header << texels;
   }
-  std::string path = ::testing::TempDir() + "textured.x";
+  std::string path = TestTempPath("textured.x");
   std::ofstream(path) << "xof 0303txt 0032\nFrame F { Mesh { 4; -1;-1;0;, -1;1;0;, 1;1;0;, 1;-1;0;; 1; 4;0,1,2,3;;\n"
                          " MeshNormals { 1; 0;0;-1;; 1; 4;0,0,0,0;; }\n"
                          " MeshTextureCoords { 4; 0;1;, 0;0;, 1;0;, 1;1;; }\n"

@@ -2,6 +2,7 @@
 // pictures written to a temporary folder.
 #pragma once
 
+#include "support/temp_path.h"
 #include <gtest/gtest.h>
 
 #include <fstream>
@@ -25,7 +26,7 @@ class MeshFixture : public ::testing::Test {
   void TearDown() override { g_Device = savedDevice; }
 
   static std::string Write(const std::string& name, const std::string& text) {
-    std::string path = ::testing::TempDir() + name;
+    std::string path = TestTempPath(name);
     std::ofstream(path, std::ios::binary) << text;
     return path;
   }
