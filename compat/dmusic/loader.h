@@ -7,7 +7,7 @@
 #include <mutex>
 #include <string>
 
-#include "compat/dmusic/com_object.h"
+#include "compat/win32/com_object.h"
 #include "compat/dmusic/dmusic_api.h"
 #include "compat/dmusic/mixer.h"
 

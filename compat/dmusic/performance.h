@@ -3,7 +3,7 @@
 #pragma once
 
 #include "compat/dmusic/audio_path.h"
-#include "compat/dmusic/com_object.h"
+#include "compat/win32/com_object.h"
 #include "compat/dmusic/dmusic_api.h"
 
 namespace compat {

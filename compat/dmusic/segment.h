@@ -5,7 +5,7 @@
 #include <cstdint>
 #include <memory>
 
-#include "compat/dmusic/com_object.h"
+#include "compat/win32/com_object.h"
 #include "compat/dmusic/dmusic_api.h"
 #include "compat/dmusic/mixer.h"
 

@@ -4,27 +4,18 @@
 #include <vector>
 
 #include "compat/d3dx9/mesh/animation_set.h"
+#include "compat/win32/com_object.h"
 
 namespace {
 
 using compat::KeyframedAnimationSet;
 namespace anim = compat::anim;
 
-class AnimationController final : public ID3DXAnimationController {
+class AnimationController final : public compat::ComObject<ID3DXAnimationController> {
  public:
   AnimationController(UINT maxOutputs, UINT maxSets, UINT maxTracks, UINT maxEvents)
       : maxOutputs_(maxOutputs), maxSets_(maxSets), maxEvents_(maxEvents), tracks_(maxTracks) {}
 
-  HRESULT QueryInterface(REFIID, void** ppv) override {
-    if (ppv) *ppv = nullptr;
-    return E_NOINTERFACE;
-  }
-  ULONG AddRef() override { return ++refs_; }
-  ULONG Release() override {
-    ULONG r = --refs_;
-    if (r == 0) delete this;
-    return r;
-  }
 
   UINT GetMaxNumAnimationOutputs() override { return maxOutputs_; }
   UINT GetMaxNumAnimationSets() override { return maxSets_; }
@@ -223,7 +214,6 @@ class AnimationController final : public ID3DXAnimationController {
     for (auto* s : sets_) s->Release();
   }
 
-  std::atomic<ULONG> refs_{1};
   UINT maxOutputs_;
   UINT maxSets_;
   UINT maxEvents_;

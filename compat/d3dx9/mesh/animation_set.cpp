@@ -1,4 +1,5 @@
 #include "compat/d3dx9/mesh/animation_set.h"
+#include "compat/win32/com_object.h"
 
 #include <algorithm>
 #include <cmath>
@@ -38,17 +39,6 @@ KeyframedAnimationSet::KeyframedAnimationSet(std::string name, double ticksPerSe
   for (const Track& t : tracks_)
     for (const auto& k : t.keys)
       if (!k.keys.empty()) periodTicks_ = std::max(periodTicks_, static_cast<double>(k.keys.back().time));
-}
-
-HRESULT KeyframedAnimationSet::QueryInterface(REFIID, void** ppvObject) {
-  if (ppvObject) *ppvObject = nullptr;
-  return E_NOINTERFACE;
-}
-
-ULONG KeyframedAnimationSet::Release() {
-  ULONG r = --refs_;
-  if (r == 0) delete this;
-  return r;
 }
 
 double KeyframedAnimationSet::GetPeriodicPosition(double position) {

@@ -7,11 +7,12 @@
 #include <vector>
 
 #include "compat/d3dx9/mesh/animation_keys.h"
+#include "compat/win32/com_object.h"
 #include "compat/d3dx9/mesh/d3dx9_anim.h"
 
 namespace compat {
 
-class KeyframedAnimationSet final : public ID3DXAnimationSet {
+class KeyframedAnimationSet final : public ComObject<ID3DXAnimationSet> {
  public:
   struct Track {
     std::string frameName;
@@ -21,9 +22,6 @@ class KeyframedAnimationSet final : public ID3DXAnimationSet {
 
   KeyframedAnimationSet(std::string name, double ticksPerSecond, std::vector<Track> tracks);
 
-  HRESULT QueryInterface(REFIID riid, void** ppvObject) override;
-  ULONG AddRef() override { return ++refs_; }
-  ULONG Release() override;
 
   LPCSTR GetName() override { return name_.c_str(); }
   double GetPeriod() override { return periodTicks_ / ticksPerSecond_; }
@@ -40,7 +38,6 @@ class KeyframedAnimationSet final : public ID3DXAnimationSet {
  private:
   ~KeyframedAnimationSet() override = default;
 
-  std::atomic<ULONG> refs_{1};
   std::string name_;
   double ticksPerSecond_;
   double periodTicks_ = 0;

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "compat/crt/paths.h"
+#include "compat/win32/com_object.h"
 #include "compat/d3d9/texture.h"
 #include "compat/d3dx9/mesh/d3dx9_effect.h"
 #include "compat/d3dx9/d3dx9_tex.h"
@@ -172,7 +173,7 @@ GLuint CompileShader(GLenum type, const std::string& source, std::string* log) {
   return s;
 }
 
-class Effect final : public ID3DXEffect, public EffectPass {
+class Effect final : public compat::ComObject<ID3DXEffect>, public EffectPass {
  public:
   Effect(IDirect3DDevice9* device, std::string file, std::vector<Parameter> params, std::vector<Technique> techniques)
       : device_(device), file_(std::move(file)), params_(std::move(params)), techniques_(std::move(techniques)) {
@@ -188,16 +189,6 @@ class Effect final : public ID3DXEffect, public EffectPass {
     return ok;
   }
 
-  HRESULT QueryInterface(REFIID, void** ppv) override {
-    if (ppv) *ppv = nullptr;
-    return E_NOINTERFACE;
-  }
-  ULONG AddRef() override { return ++refs_; }
-  ULONG Release() override {
-    ULONG r = --refs_;
-    if (r == 0) delete this;
-    return r;
-  }
 
   D3DXHANDLE GetTechniqueByName(LPCSTR name) override {
     Technique* t = FindTechnique(name);
@@ -406,7 +397,6 @@ class Effect final : public ID3DXEffect, public EffectPass {
     return true;
   }
 
-  std::atomic<ULONG> refs_{1};
   IDirect3DDevice9* device_;
   std::string file_;
   std::vector<Parameter> params_;

@@ -1,4 +1,5 @@
 #include "compat/d3dx9/mesh/mesh_impl.h"
+#include "compat/win32/com_object.h"
 
 #include "compat/d3dx9/mesh/effect_pass.h"
 
@@ -11,20 +12,10 @@ namespace compat {
 namespace {
 
 // A vertex buffer object that views a mesh's vertices; it keeps the mesh alive.
-class MeshVertexBuffer final : public IDirect3DVertexBuffer9 {
+class MeshVertexBuffer final : public compat::ComObject<IDirect3DVertexBuffer9> {
  public:
   explicit MeshVertexBuffer(D3DXMeshImpl* mesh) : mesh_(mesh) { mesh_->AddRef(); }
 
-  HRESULT QueryInterface(REFIID, void** ppv) override {
-    if (ppv) *ppv = nullptr;
-    return E_NOINTERFACE;
-  }
-  ULONG AddRef() override { return ++refs_; }
-  ULONG Release() override {
-    ULONG r = --refs_;
-    if (r == 0) delete this;
-    return r;
-  }
   HRESULT GetDevice(IDirect3DDevice9** ppDevice) override { return mesh_->GetDevice(ppDevice); }
   D3DRESOURCETYPE GetType() override { return D3DRTYPE_VERTEXBUFFER; }
   HRESULT Lock(UINT offset, UINT size, void** ppbData, DWORD flags) override {
@@ -50,7 +41,6 @@ class MeshVertexBuffer final : public IDirect3DVertexBuffer9 {
 
  private:
   ~MeshVertexBuffer() { mesh_->Release(); }
-  std::atomic<ULONG> refs_{1};
   D3DXMeshImpl* mesh_;
 };
 
@@ -65,18 +55,6 @@ D3DXMeshImpl::~D3DXMeshImpl() {
   if (device_) device_->Release();
 }
 
-HRESULT D3DXMeshImpl::QueryInterface(REFIID, void** ppvObject) {
-  if (ppvObject) *ppvObject = nullptr;
-  return E_NOINTERFACE;
-}
-
-ULONG D3DXMeshImpl::AddRef() { return ++refs_; }
-
-ULONG D3DXMeshImpl::Release() {
-  ULONG r = --refs_;
-  if (r == 0) delete this;
-  return r;
-}
 
 HRESULT D3DXMeshImpl::DrawSubset(DWORD AttribId) {
   if (!device_) return D3DERR_INVALIDCALL;
@@ -216,24 +194,13 @@ D3DXMeshImpl* MeshImplOf(ID3DXBaseMesh* mesh) { return dynamic_cast<D3DXMeshImpl
 
 namespace {
 
-class Buffer final : public ID3DXBuffer {
+class Buffer final : public compat::ComObject<ID3DXBuffer> {
  public:
   explicit Buffer(DWORD size) : bytes_(size) {}
-  HRESULT QueryInterface(REFIID, void** ppv) override {
-    if (ppv) *ppv = nullptr;
-    return E_NOINTERFACE;
-  }
-  ULONG AddRef() override { return ++refs_; }
-  ULONG Release() override {
-    ULONG r = --refs_;
-    if (r == 0) delete this;
-    return r;
-  }
   void* GetBufferPointer() override { return bytes_.data(); }
   DWORD GetBufferSize() override { return static_cast<DWORD>(bytes_.size()); }
 
  private:
-  std::atomic<ULONG> refs_{1};
   std::vector<BYTE> bytes_;
 };
 

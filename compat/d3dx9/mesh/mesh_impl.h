@@ -5,19 +5,17 @@
 #include <vector>
 
 #include "compat/d3dx9/mesh/d3dx9_mesh.h"
+#include "compat/win32/com_object.h"
 #include "compat/d3dx9/mesh/mesh_data.h"
 
 namespace compat {
 
-class D3DXMeshImpl final : public ID3DXMesh {
+class D3DXMeshImpl final : public ComObject<ID3DXMesh> {
  public:
   D3DXMeshImpl(meshdata::MeshData data, DWORD options, IDirect3DDevice9* device);
 
   meshdata::MeshData& Data() { return data_; }
 
-  HRESULT QueryInterface(REFIID riid, void** ppvObject) override;
-  ULONG AddRef() override;
-  ULONG Release() override;
 
   HRESULT DrawSubset(DWORD AttribId) override;
   DWORD GetNumFaces() override { return data_.NumFaces(); }
@@ -41,7 +39,6 @@ class D3DXMeshImpl final : public ID3DXMesh {
  private:
   ~D3DXMeshImpl() override;
 
-  std::atomic<ULONG> refs_{1};
   meshdata::MeshData data_;
   DWORD options_;
   IDirect3DDevice9* device_;

@@ -4,26 +4,17 @@
 #include <vector>
 
 #include "compat/d3dx9/mesh/d3dx9_mesh.h"
+#include "compat/win32/com_object.h"
 #include "compat/d3dx9/mesh/mesh_data.h"
 
 namespace {
 
-class SkinInfo final : public ID3DXSkinInfo {
+class SkinInfo final : public compat::ComObject<ID3DXSkinInfo> {
  public:
   SkinInfo(DWORD vertices, DWORD fvf, DWORD bones) : vertices_(vertices), fvf_(fvf), bones_(bones) {
     for (Bone& b : bones_) D3DXMatrixIdentity(&b.offset);
   }
 
-  HRESULT QueryInterface(REFIID, void** ppv) override {
-    if (ppv) *ppv = nullptr;
-    return E_NOINTERFACE;
-  }
-  ULONG AddRef() override { return ++refs_; }
-  ULONG Release() override {
-    ULONG r = --refs_;
-    if (r == 0) delete this;
-    return r;
-  }
 
   DWORD GetNumBones() override { return static_cast<DWORD>(bones_.size()); }
   LPCSTR GetBoneName(DWORD bone) override {
@@ -121,7 +112,6 @@ class SkinInfo final : public ID3DXSkinInfo {
   };
   ~SkinInfo() = default;
 
-  std::atomic<ULONG> refs_{1};
   DWORD vertices_;
   DWORD fvf_;
   std::vector<Bone> bones_;

@@ -1,5 +1,6 @@
-// Reference counting and QueryInterface for the sound objects: each implements one interface
-// chain and names the interface ids it answers to.
+// Reference counting and QueryInterface for the objects of the stand-in layer: each implements one
+// interface chain and names the interface ids besides IID_IUnknown that it answers to (none by
+// default). The count starts at 1 for the creator and the object deletes itself at 0.
 #pragma once
 
 #include <atomic>
@@ -31,8 +32,9 @@ class ComObject : public Interface {
 
  protected:
   ComObject() = default;
+  virtual ~ComObject() = default;
   // The interface ids besides IID_IUnknown that this object answers to.
-  virtual bool Answers(REFIID riid) const = 0;
+  virtual bool Answers(REFIID) const { return false; }
   static bool OneOf(REFIID riid, std::initializer_list<const IID*> ids) {
     for (const IID* id : ids)
       if (riid == *id) return true;
