@@ -14,7 +14,7 @@
 
 #include <d3dx9.h>
 
-#include "compat/win32/sdl_bridge.h"
+#include "data/device_fixture.h"
 #include "data/stage_data_checks.h"
 #include "framework/graphics/directx9.h"
 #include "framework/graphics/mesh/d3dx_object.h"
@@ -23,34 +23,7 @@ namespace fs = std::filesystem;
 
 namespace {
 
-class StageDataOnDevice : public ::testing::Test {
- protected:
-  static void SetUpTestSuite() {
-    // The game opens its files relative to its own folder.
-    previous_ = fs::current_path();
-    fs::current_path(BRISVANE_GAME_DIR);
-    SDL_InitSubSystem(SDL_INIT_VIDEO);
-    window_ = SDL_CreateWindow("stage data", 0, 0, 640, 480, SDL_WINDOW_OPENGL | SDL_WINDOW_HIDDEN);
-    ASSERT_NE(window_, nullptr) << SDL_GetError();
-    try {
-      g_DirectX9.Init(compat::WrapSdlWindow(window_), 640, 480, true, true);
-    } catch (const char* text) {
-      FAIL() << text;
-    }
-  }
-  static void TearDownTestSuite() {
-    g_DirectX9.Release();
-    if (window_) SDL_DestroyWindow(window_);
-    window_ = nullptr;
-    fs::current_path(previous_);
-  }
-  void SetUp() override {
-    if (!g_Device) GTEST_SKIP() << "no device";
-  }
-
-  static inline SDL_Window* window_ = nullptr;
-  static inline fs::path previous_;
-};
+class StageDataOnDevice : public DataOnDevice {};
 
 struct MeshCase {
   std::string file;

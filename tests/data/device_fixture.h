@@ -1,0 +1,38 @@
+// A real device in a hidden window under the test display, with the game's folder as the working
+// directory, for suites that load the data tree through the game's own loaders.
+#pragma once
+
+#include <SDL.h>
+#include <gtest/gtest.h>
+
+#include <filesystem>
+
+#include "compat/win32/sdl_bridge.h"
+#include "framework/graphics/directx9.h"
+
+class DataOnDevice : public ::testing::Test {
+ protected:
+  static void SetUpTestSuite() {
+    // The game opens its files relative to its own folder.
+    previous_ = std::filesystem::current_path();
+    std::filesystem::current_path(BRISVANE_GAME_DIR);
+    SDL_InitSubSystem(SDL_INIT_VIDEO);
+    window_ = SDL_CreateWindow("data", 0, 0, 640, 480, SDL_WINDOW_OPENGL | SDL_WINDOW_HIDDEN);
+    ASSERT_NE(window_, nullptr) << SDL_GetError();
+    try {
+      g_DirectX9.Init(compat::WrapSdlWindow(window_), 640, 480, true, true);
+    } catch (const char* text) {
+      FAIL() << text;
+    }
+  }
+  static void TearDownTestSuite() {
+    g_DirectX9.Release();
+    if (window_) SDL_DestroyWindow(window_);
+    window_ = nullptr;
+    std::filesystem::current_path(previous_);
+  }
+  void SetUp() override { ASSERT_NE(g_Device, nullptr) << "the device did not come up"; }
+
+  static inline SDL_Window* window_ = nullptr;
+  static inline std::filesystem::path previous_;
+};
