@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "game/screen_fixture.h"
 #include "compat/win32/test_env.h"
 #include "framework/character/character.h"
 #include "framework/graphics/directx9.h"
@@ -30,77 +31,7 @@ int CounterAtDrawAge(GameLogoMode mode, int age) {
 
 int AlphaOf(D3DCOLOR colour) { return static_cast<int>(colour >> 24); }
 
-// Screens on the real device in a hidden-from-nobody window under the test display, with the
-// framework brought up by the game's own start-up; frames run as the frame driver runs them.
-class OverlayOnDevice : public ::testing::Test {
- protected:
-  void SetUp() override {
-    setenv("SDL_AUDIODRIVER", "dummy", 0);
-    compat::SetHeadlessForTesting(true);
-    compat::SetFastForTesting(true);
-    compat::ResetInputForTesting(nullptr, -1);
-    previous_ = std::filesystem::current_path();
-    std::filesystem::current_path(BRISVANE_GAME_DIR);  // ".\data\..." as the game reads it
-    oldHook_ = compat::SetMessageBoxHookForTesting(RecordBox);
-    Boxes().clear();
-    g_Windowed = true;
-    g_SoundOn = false;
-    WNDCLASSEXA windowClass = {};
-    windowClass.cbSize = sizeof windowClass;
-    windowClass.lpfnWndProc = DefWindowProcA;
-    windowClass.hInstance = GetModuleHandleA(nullptr);
-    windowClass.lpszClassName = "BrisvaneScreenTest";
-    RegisterClassExA(&windowClass);
-    window_ = CreateWindowExA(0, "BrisvaneScreenTest", "screen test", 0x00C80000, 0, 0, g_ScreenW, g_ScreenH,
-                              nullptr, nullptr, windowClass.hInstance, nullptr);
-    ASSERT_NE(window_, nullptr);
-    ShowWindow(window_, SW_SHOWNORMAL);
-    ASSERT_TRUE(InitGame(window_)) << (Boxes().empty() ? "" : Boxes()[0]);
-  }
-
-  void TearDown() override {
-    EndGame();
-    if (window_ != nullptr) DestroyWindow(window_);
-    EXPECT_TRUE(g_CharacterList.empty());
-    EXPECT_TRUE(Boxes().empty()) << Boxes()[0];
-    compat::SetMessageBoxHookForTesting(oldHook_);
-    std::filesystem::current_path(previous_);
-    g_SoundOn = true;
-  }
-
-  // One frame as the frame driver runs it, with the given keys held.
-  void Frame(std::initializer_list<int> keys = {}) {
-    for (int key : keys) compat::SetKeyDown(key, true);
-    g_Input.GetStatus();
-    g_CharacterSystem->UpdateAll();
-    if (g_DirectX9.BeginRender()) {
-      g_CharacterSystem->DrawAll();
-      g_DirectX9.EndRender();
-    }
-    g_CharacterSystem->Sweep();
-    for (int key : keys) compat::SetKeyDown(key, false);
-  }
-
-  static std::vector<std::string>& Boxes() {
-    static std::vector<std::string> boxes;
-    return boxes;
-  }
-  static int RecordBox(HWND, const char* text, const char* caption, UINT) {
-    Boxes().push_back(std::string(caption) + ": " + text);
-    return IDNO;
-  }
-
-  template <typename T>
-  static int CountOf() {
-    int n = 0;
-    for (CCharacter* c : g_CharacterList) n += dynamic_cast<T*>(c) != nullptr ? 1 : 0;
-    return n;
-  }
-
-  HWND window_ = nullptr;
-  std::filesystem::path previous_;
-  compat::MessageBoxHook oldHook_ = nullptr;
-};
+class OverlayOnDevice : public ScreenOnDevice {};
 
 }  // namespace
 
