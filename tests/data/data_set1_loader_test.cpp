@@ -40,20 +40,7 @@ TEST_F(ScreenDataOnDevice, MeshesLoadWithTheirTexturesMaterialsAndAnimation) {
       continue;
     }
     ASSERT_NE(object.GetRoot(), nullptr);
-    int containers = 0;
-    std::function<void(D3DXFRAME*)> walk = [&](D3DXFRAME* f) {
-      if (!f) return;
-      for (auto* mc = static_cast<MeshContainerEx*>(f->pMeshContainer); mc;
-           mc = static_cast<MeshContainerEx*>(mc->pNextMeshContainer)) {
-        ++containers;
-        ASSERT_GT(mc->NumMaterials, 0u);
-        for (DWORD m = 0; m < mc->NumMaterials; ++m) EXPECT_GT(mc->loadedMaterials[m].Diffuse.a, 0.0f);
-      }
-      walk(f->pFrameSibling);
-      walk(f->pFrameFirstChild);
-    };
-    walk(object.GetRoot());
-    EXPECT_GT(containers, 0);
+    EXPECT_GT(CountMeshesWithVisibleMaterials(object.GetRoot()), 0);
     const UINT sets = object.GetController() ? object.GetController()->GetNumAnimationSets() : 0;
     EXPECT_EQ(sets, c.animationSets);
     object.Release();

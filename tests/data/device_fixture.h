@@ -6,9 +6,11 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <functional>
 
 #include "compat/win32/sdl_bridge.h"
 #include "framework/graphics/directx9.h"
+#include "framework/graphics/mesh/d3dx_object.h"
 
 class DataOnDevice : public ::testing::Test {
  protected:
@@ -36,3 +38,22 @@ class DataOnDevice : public ::testing::Test {
   static inline SDL_Window* window_ = nullptr;
   static inline std::filesystem::path previous_;
 };
+
+// The mesh containers under a loaded hierarchy, each of which must have materials that draw
+// (a diffuse alpha of 0 would leave the mesh invisible).
+inline int CountMeshesWithVisibleMaterials(D3DXFRAME* root) {
+  int containers = 0;
+  std::function<void(D3DXFRAME*)> walk = [&](D3DXFRAME* f) {
+    if (!f) return;
+    for (auto* mc = static_cast<MeshContainerEx*>(f->pMeshContainer); mc;
+         mc = static_cast<MeshContainerEx*>(mc->pNextMeshContainer)) {
+      ++containers;
+      EXPECT_GT(mc->NumMaterials, 0u);
+      for (DWORD m = 0; m < mc->NumMaterials; ++m) EXPECT_GT(mc->loadedMaterials[m].Diffuse.a, 0.0f);
+    }
+    walk(f->pFrameSibling);
+    walk(f->pFrameFirstChild);
+  };
+  walk(root);
+  return containers;
+}
