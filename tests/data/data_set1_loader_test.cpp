@@ -47,12 +47,6 @@ TEST_F(ScreenDataOnDevice, MeshesLoadWithTheirTexturesMaterialsAndAnimation) {
   }
 }
 
-struct PictureCase {
-  const char* file;
-  UINT width, height;
-  bool alpha;
-};
-
 TEST_F(ScreenDataOnDevice, PicturesLoadAtTheirOwnSizeWithAlphaWhereDrawnBlended) {
   const std::vector<PictureCase> cases{
       {".\\data\\graphics\\font.tga", 256, 256, true},      {".\\data\\graphics\\quenz.tga", 512, 256, true},
@@ -64,17 +58,7 @@ TEST_F(ScreenDataOnDevice, PicturesLoadAtTheirOwnSizeWithAlphaWhereDrawnBlended)
       {".\\data\\graphics\\telop.bmp", 256, 256, false},    {".\\data\\graphics\\quenzlogo.bmp", 256, 128, false},
       {".\\data\\graphics\\gamelogo.tga", 512, 512, true},  {"data/xfile/texture/sky.bmp", 512, 256, false},
   };
-  for (const PictureCase& c : cases) {
-    SCOPED_TRACE(c.file);
-    IDirect3DTexture9* texture = nullptr;
-    ASSERT_EQ(D3DXCreateTextureFromFileA(g_Device, c.file, &texture), D3D_OK);
-    D3DSURFACE_DESC desc{};
-    ASSERT_EQ(texture->GetLevelDesc(0, &desc), D3D_OK);
-    EXPECT_EQ(desc.Width, c.width);
-    EXPECT_EQ(desc.Height, c.height);
-    EXPECT_EQ(desc.Format, c.alpha ? D3DFMT_A8R8G8B8 : D3DFMT_X8R8G8B8);
-    texture->Release();
-  }
+  for (const PictureCase& c : cases) ExpectPictureLoads(c);
 }
 
 TEST_F(ScreenDataOnDevice, FontTextureShowsNothingForTheWordGapOrAWrappedSpace) {

@@ -8,6 +8,8 @@
 #include <filesystem>
 #include <functional>
 
+#include <d3dx9.h>
+
 #include "compat/win32/sdl_bridge.h"
 #include "framework/graphics/directx9.h"
 #include "framework/graphics/mesh/d3dx_object.h"
@@ -56,4 +58,24 @@ inline int CountMeshesWithVisibleMaterials(D3DXFRAME* root) {
   };
   walk(root);
   return containers;
+}
+
+// A picture the game loads, at the size the texture loader gives it (rounded up to powers of two)
+// and with an alpha channel exactly where the file has one.
+struct PictureCase {
+  const char* file;
+  UINT width, height;
+  bool alpha;
+};
+
+inline void ExpectPictureLoads(const PictureCase& c) {
+  SCOPED_TRACE(c.file);
+  IDirect3DTexture9* texture = nullptr;
+  ASSERT_EQ(D3DXCreateTextureFromFileA(g_Device, c.file, &texture), D3D_OK);
+  D3DSURFACE_DESC desc{};
+  EXPECT_EQ(texture->GetLevelDesc(0, &desc), D3D_OK);
+  EXPECT_EQ(desc.Width, c.width);
+  EXPECT_EQ(desc.Height, c.height);
+  EXPECT_EQ(desc.Format, c.alpha ? D3DFMT_A8R8G8B8 : D3DFMT_X8R8G8B8);
+  texture->Release();
 }

@@ -86,12 +86,6 @@ TEST_F(StageDataOnDevice, EveryStageMeshLoadsWithItsTexturesMaterialsAndAnimatio
   }
 }
 
-struct PictureCase {
-  const char* file;
-  UINT width, height;
-  bool alpha;
-};
-
 TEST_F(StageDataOnDevice, StagePicturesLoadAtTheirSizeWithAlphaWhereDrawnBlended) {
   const PictureCase cases[] = {
       {".\\data\\graphics\\common.tga", 512, 512, true},    {".\\data\\graphics\\sand.bmp", 128, 128, false},
@@ -99,17 +93,7 @@ TEST_F(StageDataOnDevice, StagePicturesLoadAtTheirSizeWithAlphaWhereDrawnBlended
       {".\\data\\graphics\\snowfield.bmp", 256, 256, false}, {".\\data\\graphics\\caution.tga", 512, 128, true},
       {"data/xfile/texture/bomb.tga", 128, 128, true},      {"data/xfile/texture/bomb_r.tga", 128, 128, true},
   };
-  for (const PictureCase& c : cases) {
-    SCOPED_TRACE(c.file);
-    IDirect3DTexture9* texture = nullptr;
-    ASSERT_EQ(D3DXCreateTextureFromFileA(g_Device, c.file, &texture), D3D_OK);
-    D3DSURFACE_DESC desc{};
-    ASSERT_EQ(texture->GetLevelDesc(0, &desc), D3D_OK);
-    EXPECT_EQ(desc.Width, c.width);
-    EXPECT_EQ(desc.Height, c.height);
-    EXPECT_EQ(desc.Format, c.alpha ? D3DFMT_A8R8G8B8 : D3DFMT_X8R8G8B8);
-    texture->Release();
-  }
+  for (const PictureCase& c : cases) ExpectPictureLoads(c);
 }
 
 }  // namespace
