@@ -90,7 +90,9 @@ TEST_F(MeshFixture, ThreeAnimationSetsPlayOnThreeTracks) {
     ID3DXAnimationSet* set = nullptr;
     c->GetTrackAnimationSet(t, &set);
     ASSERT_NE(set, nullptr);
-    EXPECT_EQ(std::string(set->GetName()), "S" + std::to_string(t));
+    std::string expected = "S";
+    expected += std::to_string(t);
+    EXPECT_EQ(std::string(set->GetName()), expected);
     set->Release();
     D3DXTRACK_DESC d{};
     c->GetTrackDesc(t, &d);
