@@ -1,8 +1,12 @@
-// The maker logo's animation arithmetic: ribbons, fill mode, fades and jitter.
+// The maker logo: its animation arithmetic (ribbons, fill mode, fades, jitter) and its run on the
+// real device (the white fade, the end report and the device state it leaves).
 #include <gtest/gtest.h>
 
 #include <cmath>
 
+#include "game/fades.h"
+#include "game/screen_steps.h"
+#include "game/screen_fixture.h"
 #include "game/screens/maker_logo.h"
 
 TEST(MakerLogo, TimedLevels) {
@@ -75,5 +79,53 @@ TEST(MakerLogo, TurningKeepsTheRibbonsShape) {
         EXPECT_FLOAT_EQ(a.nz, 0.0f);
       }
     }
+  }
+}
+
+namespace {
+
+class MakerLogoOnDevice : public ScreenOnDevice {
+ protected:
+  // A frame whose drawing is skipped, as with a frame skip of 2 or 4.
+  void UndrawnFrame() {
+    g_Input.GetStatus();
+    g_CharacterSystem->UpdateAll();
+    g_CharacterSystem->Sweep();
+  }
+};
+
+}  // namespace
+
+TEST_F(MakerLogoOnDevice, RunsItsCourseAndPutsTheDeviceBack) {
+  struct Case {
+    const char* name;
+    bool draw420;
+    int whiteFades;  // created by drawing age 420
+  };
+  for (const Case& c : {Case{"every frame drawn", true, 1}, Case{"age 420 not drawn", false, 0}}) {
+    g_LogoStepState = 1;
+    new CLogo();
+    int fadesSeen = 0;
+    for (int frame = 1; frame <= 521; ++frame) {
+      if (frame == 420 && !c.draw420) {
+        UndrawnFrame();
+      } else {
+        Frame();
+      }
+      // The wireframe ages draw the ribbons as lines but leave the fill mode solid.
+      ASSERT_EQ(CDirectX9::GetCachedRenderState(D3DRS_FILLMODE), static_cast<DWORD>(D3DFILL_SOLID)) << frame;
+      if (frame == 421) fadesSeen = CountOf<CFadeOutWhite>();
+      if (frame < 521) {
+        ASSERT_EQ(g_LogoStepState, 1) << c.name << " frame " << frame;
+      }
+    }
+    EXPECT_EQ(fadesSeen, c.whiteFades) << c.name;
+    EXPECT_EQ(g_LogoStepState, 2) << c.name;
+    EXPECT_EQ(g_ClearParam.Flags, static_cast<DWORD>(D3DCLEAR_TARGET | D3DCLEAR_ZBUFFER)) << c.name;
+    EXPECT_EQ(CDirectX9::GetCachedRenderState(D3DRS_LIGHTING), static_cast<DWORD>(TRUE)) << c.name;
+    EXPECT_EQ(CDirectX9::GetCachedRenderState(D3DRS_ZWRITEENABLE), static_cast<DWORD>(TRUE)) << c.name;
+    EXPECT_EQ(CDirectX9::GetCachedRenderState(D3DRS_CULLMODE), static_cast<DWORD>(D3DCULL_CCW)) << c.name;
+    CCharacterSystem().DeleteAll();  // the white fade outlives the logo until the next step
+    g_LogoStepState = 0;
   }
 }
