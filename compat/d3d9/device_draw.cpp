@@ -5,13 +5,13 @@
 
 #include "compat/d3d9/gl_device.h"
 #include "compat/d3d9/gl_garbage.h"
+#include "compat/d3d9/gl_program.h"
 #include "compat/d3d9/surface.h"
 #include "compat/d3d9/texture.h"
 
 namespace compat {
 namespace {
 
-enum Attribute : GLuint { kPosition = 0, kNormal = 1, kColor = 2, kTexCoord = 3 };
 
 // Positions move by this much less than half a pixel so that pixel centres lie on integer
 // coordinates as in Direct3D 9, and an edge that falls exactly on a centre includes the pixels
@@ -193,23 +193,6 @@ void main() {
 }
 )";
 
-GLuint Compile(GLenum kind, const std::string& source, std::string* log) {
-  GLuint shader = glCreateShader(kind);
-  const char* text = source.c_str();
-  glShaderSource(shader, 1, &text, nullptr);
-  glCompileShader(shader);
-  GLint ok = 0;
-  glGetShaderiv(shader, GL_COMPILE_STATUS, &ok);
-  if (!ok) {
-    char buffer[2048] = {};
-    glGetShaderInfoLog(shader, sizeof buffer, nullptr, buffer);
-    *log = buffer;
-    glDeleteShader(shader);
-    return 0;
-  }
-  return shader;
-}
-
 float AsFloat(DWORD v) {
   float f;
   std::memcpy(&f, &v, 4);
@@ -306,30 +289,11 @@ bool GlDevice9::InitGl(const char** error) {
   std::string vs = kVertexShader;
   std::string offset = std::to_string(kPixelOffset);
   vs.replace(vs.find("%OFFSET%"), 8, offset);
-  std::string log;
-  GLuint v = Compile(GL_VERTEX_SHADER, vs, &log);
-  GLuint f = v ? Compile(GL_FRAGMENT_SHADER, kFragmentShader, &log) : 0;
-  if (!v || !f) {
-    static std::string message;
-    message = "shader compilation failed: " + log;
+  static std::string message;
+  message.clear();
+  m_Program = BuildProgram(vs, kFragmentShader, &message);
+  if (!m_Program) {
     *error = message.c_str();
-    return false;
-  }
-  m_Program = glCreateProgram();
-  glAttachShader(m_Program, v);
-  glAttachShader(m_Program, f);
-  glBindAttribLocation(m_Program, kPosition, "aPosition");
-  glBindAttribLocation(m_Program, kNormal, "aNormal");
-  glBindAttribLocation(m_Program, kColor, "aColor");
-  glBindAttribLocation(m_Program, kTexCoord, "aTexCoord");
-  glBindFragDataLocation(m_Program, 0, "fragColor");
-  glLinkProgram(m_Program);
-  glDeleteShader(v);
-  glDeleteShader(f);
-  GLint ok = 0;
-  glGetProgramiv(m_Program, GL_LINK_STATUS, &ok);
-  if (!ok) {
-    *error = "shader link failed";
     return false;
   }
   glUseProgram(m_Program);

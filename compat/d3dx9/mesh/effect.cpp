@@ -10,6 +10,7 @@
 
 #include "compat/crt/paths.h"
 #include "compat/win32/com_object.h"
+#include "compat/d3d9/gl_program.h"
 #include "compat/d3d9/texture.h"
 #include "compat/d3dx9/mesh/d3dx9_effect.h"
 #include "compat/d3dx9/d3dx9_tex.h"
@@ -153,23 +154,6 @@ bool ParseEffect(const std::string& text, std::vector<Parameter>& params, std::v
 std::string Declarations(const std::vector<Parameter>& params) {
   std::string s;
   for (const Parameter& p : params) s += (p.isTexture ? "uniform sampler2D " : "uniform mat4 ") + p.name + ";\n";
-  return s;
-}
-
-GLuint CompileShader(GLenum type, const std::string& source, std::string* log) {
-  GLuint s = glCreateShader(type);
-  const char* text = source.c_str();
-  glShaderSource(s, 1, &text, nullptr);
-  glCompileShader(s);
-  GLint ok = 0;
-  glGetShaderiv(s, GL_COMPILE_STATUS, &ok);
-  if (!ok) {
-    char buffer[2048] = {};
-    glGetShaderInfoLog(s, sizeof(buffer) - 1, nullptr, buffer);
-    *log += buffer;
-    glDeleteShader(s);
-    return 0;
-  }
   return s;
 }
 
@@ -359,35 +343,10 @@ class Effect final : public compat::ComObject<ID3DXEffect>, public EffectPass {
     const std::string where = file_ + "(" + std::to_string(p.line) + "): ";
     std::string errors;
     const std::string decl = Declarations(params_);
-    GLuint v = CompileShader(GL_VERTEX_SHADER, kVertexPreamble + decl + p.vertex, &errors);
-    GLuint f = CompileShader(GL_FRAGMENT_SHADER, kFragmentPreamble + decl + p.fragment, &errors);
-    if (!v || !f) {
-      if (v) glDeleteShader(v);
-      if (f) glDeleteShader(f);
+    GLuint program = BuildProgram(kVertexPreamble + decl + p.vertex, kFragmentPreamble + decl + p.fragment, &errors);
+    if (!program) {
       p.failed = true;
-      *log += where + "shader compilation failed: " + errors + "\n";
-      return false;
-    }
-    GLuint program = glCreateProgram();
-    glAttachShader(program, v);
-    glAttachShader(program, f);
-    // The device binds a mesh's vertices at these locations.
-    glBindAttribLocation(program, 0, "aPosition");
-    glBindAttribLocation(program, 1, "aNormal");
-    glBindAttribLocation(program, 2, "aColor");
-    glBindAttribLocation(program, 3, "aTexCoord");
-    glBindFragDataLocation(program, 0, "fragColor");
-    glLinkProgram(program);
-    glDeleteShader(v);
-    glDeleteShader(f);
-    GLint ok = 0;
-    glGetProgramiv(program, GL_LINK_STATUS, &ok);
-    if (!ok) {
-      char buffer[2048] = {};
-      glGetProgramInfoLog(program, sizeof(buffer) - 1, nullptr, buffer);
-      glDeleteProgram(program);
-      p.failed = true;
-      *log += where + "shader link failed: " + buffer + "\n";
+      *log += where + errors + "\n";
       return false;
     }
     p.program = program;
