@@ -9,7 +9,6 @@
 #include "framework/graphics/directx9.h"
 #include "framework/graphics/mesh/d3dx_object.h"
 #include "stage/actors/player.h"
-#include "stage/actors/walker_collision.h"
 #include "stage/effects/enemy_fire.h"
 #include "stage/effects/enemy_marker.h"
 #include "stage/effects/particles.h"
@@ -61,6 +60,13 @@ constexpr int kStepTimeB = 34;
 constexpr int kFootstepPuffs = 20;
 
 constexpr float kAnimationFade = 10.0f;
+
+// The height an enemy stands at in a cell; 0 off the map (only where the enemy file places one
+// there).
+float StandingHeightAt(int col, int row) {
+  if (!IsOnMap(col, row)) return 0.0f;
+  return static_cast<float>(CStageBase::GetPartStatusAt(col, row).height) * 0.001f;
+}
 
 bool IsListed(const CCharacter* c) {
   return std::find(g_CharacterList.begin(), g_CharacterList.end(), c) != g_CharacterList.end();
@@ -187,9 +193,10 @@ int CEnemyBase::Walk() {
   bool stepping = true;
   if (!m_Attacking) stepping = GetStep(dx, dz);
 
-  const WalkerCell cell{CellColumnOf(m_X), CellRowOf(m_Z)};
-  m_Y = StandingHeightAt(cell);
-  MoveWithWalls(cell, m_Radius, dx, dz, m_X, m_Z);
+  // The cell at the start of the walk serves the whole collision, even after the enemy moved.
+  const int col = CellColumnOf(m_X), row = CellRowOf(m_Z);
+  m_Y = StandingHeightAt(col, row);
+  MoveWithWalls(col, row, m_Radius, dx, dz, &m_X, &m_Z);
 
   if (m_Direction == kEnemyStand && m_Age > kEnemyStandingFrames && !m_Attacking) {
     m_AttackCounter = 0.0f;
