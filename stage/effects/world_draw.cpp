@@ -8,7 +8,9 @@
 void SetWorldIdentity(DWORD fvf) {
   D3DXMATRIX identity;
   D3DXMatrixIdentity(&identity);
-  g_Device->SetTransform(D3DTS_WORLD, &identity);
+  // Through the cache, like every effect quad: a transform set behind the cache's back would make
+  // it skip the next mesh placed where it believes the world already stands.
+  CDirectX9::SafeSetTransform(D3DTS_WORLD, &identity);
   g_Device->SetFVF(fvf);
 }
 

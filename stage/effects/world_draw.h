@@ -1,6 +1,5 @@
 // How the stage environments draw their world-space surfaces (water, sand, snow, snowfall): the
-// identity world transform and the vertex format go to the device directly, every other state
-// through the state cache.
+// vertex format goes to the device directly, every other state through the state cache.
 #pragma once
 
 #include <d3d9.h>
@@ -9,7 +8,7 @@
 
 class CD3DSafeTexture;
 
-// Identity world transform and the vertex format, set on the device directly.
+// Identity world transform (through the cache) and the vertex format (on the device).
 void SetWorldIdentity(DWORD fvf);
 
 // A surface drawn without lighting: SetWorldIdentity(fvf); through the cache the blend pair, the

@@ -14,7 +14,6 @@
 namespace {
 
 constexpr int kFootprintInterval = 4;  // frames between two footprints of one walker
-constexpr int kCappedPart = 27;
 constexpr float kSnowCap = 0.34f;
 
 // A walker presses a footprint in every 4th frame of its life while it walks and is not frozen.
@@ -36,7 +35,7 @@ bool HasStencilBuffer() { return g_PresentParams.AutoDepthStencilFormat == D3DFM
 
 CSnowStage::CSnowStage(const StageLook& look, bool recover, bool snowfall) : CStageCommon(look) {
   m_Effect = new CSnowField(recover);
-  CapSnow();
+  CapSnow(*m_Effect);
   std::strcpy(m_Player->m_FootstepSound, ".\\data\\sound\\snow.wav");
   if (HasStencilBuffer()) SetClearFlags(D3DCLEAR_TARGET | D3DCLEAR_ZBUFFER | D3DCLEAR_STENCIL);
   // Not kept: it falls on until the next scene deletes every character.
@@ -51,19 +50,19 @@ CSnowStage::~CSnowStage() {
   if (HasStencilBuffer()) SetClearFlags(D3DCLEAR_TARGET | D3DCLEAR_ZBUFFER);
 }
 
-void CSnowStage::CapSnow() {
+void CSnowStage::CapSnow(CSnowField& field) {
   for (int row = 0; row < kMapSize; ++row) {
-    const float cz = 18.0f - 2.0f * row;
+    const float cz = CellCentreZ(row);
     for (int col = 0; col < kMapSize; ++col) {
-      if (GetMapPart(col, row) != kCappedPart) continue;
-      const float cx = -18.0f + 2.0f * col;
+      if (GetMapPart(col, row) != kPartSnowCap) continue;
+      const float cx = CellCentreX(col);
       // A square of 2.5 × 2.5 around the cell's centre: a quarter unit into the neighbours.
       for (int i = -50; i < 50; ++i) {
         for (int j = -50; j < 50; ++j) {
           const float x = cx + 0.025f * j, z = cz - 0.025f * i;
-          if (m_Effect->GetHeight(x, z) <= kSnowCap) continue;
-          m_Effect->SetHeight(x, z, kSnowCap);
-          m_Effect->SetRestHeight(x, z, kSnowCap);
+          if (field.GetHeight(x, z) <= kSnowCap) continue;
+          field.SetHeight(x, z, kSnowCap);
+          field.SetRestHeight(x, z, kSnowCap);
         }
       }
     }
