@@ -136,7 +136,9 @@ void HandleHotKeys() {
 void DrawFrame(bool& sceneOpen) {
   g_DirectX9.BeginRender();
   sceneOpen = true;
-  DrawScene();
+  if (g_SnowReady) DrawSnowPath();
+  else if (g_StereoReady) DrawStereoPath();
+  else g_CharacterSystem->DrawAll();
   if (g_Paused) g_Font.DrawString(270, 220, 32, 32, 20, 0xFFFFFFFF, "PAUSE");
   if (g_ShowFps) {
     char line[64];
@@ -147,7 +149,31 @@ void DrawFrame(bool& sceneOpen) {
   g_DirectX9.EndRender();
 }
 
+// The render path of each stage: the snow path on stages 10 to 12 when the device has a stencil
+// buffer, red/cyan on stage 13 and, once the game was cleared, on stages 1 to 9.
+bool IsSnowStage(int stage) { return stage >= 10 && stage <= 12; }
+
+bool HasStencilBuffer() { return g_PresentParams.AutoDepthStencilFormat == D3DFMT_D24S8; }
+
 }  // namespace
+
+void SetUpStageRenderPath(int stage) {
+  if (IsSnowStage(stage)) {
+    if (!g_SnowReady && HasStencilBuffer()) InitSnowShader();
+  } else if (stage == 13 || g_Cleared) {
+    if (!g_StereoReady) InitFinalStage();
+    g_StereoReady = true;
+  }
+}
+
+void ReleaseStageRenderPath(int stage) {
+  if (IsSnowStage(stage)) {
+    if (HasStencilBuffer()) ReleaseSnowShader();
+  } else if (stage == 13 || g_Cleared) {
+    ReleaseFinalStage();
+    g_StereoReady = false;
+  }
+}
 
 void ApplyStageResult(int stage, int result) {
   if (result != 1 && result != 2) return;

@@ -37,6 +37,17 @@ extern int g_PlayerLastStepFrame;
 // are exactly opposite), landing on the target; both in [0, 2π).
 float TurnHeadingToward(float heading, float target);
 
+// One frame's step (dx, dz) of a square of half-size halfSize at (*x, *z) whose cell at the start
+// of the frame is (col, row): each axis moves unless the square would overlap a wall among the
+// eight neighbours of that cell (cells off the map are walls). When a step along one axis is
+// stopped altogether, the square slides 0.02 sideways, toward a free diagonal gap when it is
+// near that edge of its cell, else toward the middle of its cell if the cell ahead is open.
+void MoveWithWalls(int col, int row, float halfSize, float dx, float dz, float* x, float* z);
+
+// The player's size for the small timer: 0.7 while it runs, flickering back to full size in
+// four frames out of eight once fewer than 120 frames are left.
+float PlayerScale(int smallTimer);
+
 class CPlayer : public CCharacter {
  public:
   // The stage passes g_UseSSMeshes as useSSMesh.
@@ -79,6 +90,14 @@ class CPlayer : public CCharacter {
   CPlayerShadow* m_Shadow = nullptr;
   CLifeDisplay* m_LifeDisplay = nullptr;
   int m_Shooting = 0;       // 1 while a shot is under way (41 frames)
+
+ private:
+  // The parts of the control step after the move.
+  void PlaceMesh();
+  void Animate(bool moved);
+  void Footstep();
+  // The white flash of the blink and of the shot kind's last frames, or the loaded materials.
+  void Flash(bool white);
 };
 
 // The dark blob on the ground under the player (not on the snow stages with the stencil effect).
