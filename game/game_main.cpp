@@ -1,6 +1,7 @@
 // The frame driver and the game-mode machine.
 #include "game/game_main.h"
 
+#include <cstdint>
 #include <cstdio>
 
 #include "framework/character/character.h"
@@ -38,20 +39,32 @@ void WriteClearRecord() {
   }
 }
 
-void StepLoadingMode(int stage) {
-  if (g_GameMode == kFirstLoadingMode) g_Lives = 3;
-  if (!g_StageLoader) {
-    g_StageLoader = NewStageLoader(stage);
-    if (g_StageLoader) g_StageLoader->Start();
-  }
-  if (!StepStageTitle(stage)) {
-    g_GameMode = 16 + stage;
-    if (g_StageLoader) g_StageLoader->SetPriority(2);
+// Starts a loader for the stage when none is at work. A loader whose thread cannot start is
+// given up at once (it would read running for ever), and the next frame tries again.
+void StartStageLoader(int stage) {
+  if (g_StageLoader) return;
+  g_StageLoader = NewStageLoader(stage);
+  if (g_StageLoader->Start() == static_cast<std::uintptr_t>(-1)) {
+    delete g_StageLoader;
+    g_StageLoader = nullptr;
+    throw "FAILED CStageLoadThread::Start";
   }
 }
 
+void StepLoadingMode(int stage) {
+  if (g_GameMode == kFirstLoadingMode) g_Lives = 3;
+  StartStageLoader(stage);
+  if (!StepStageTitle(stage)) {
+    g_GameMode = 16 + stage;
+    g_StageLoader->SetPriority(2);
+  }
+}
+
+// The stage is built once its loader has finished. A play mode without a loader (its start
+// failed) starts one rather than waiting for nothing.
 void StepPlayMode(int stage) {
-  if (!g_StageLoader || g_StageLoader->GetState() != 2) return;
+  StartStageLoader(stage);
+  if (g_StageLoader->GetState() != 2) return;
   int result = RunStageStep(stage);
   SetUpStageRenderPath(stage);
   ApplyStageResult(stage, result);
