@@ -27,13 +27,11 @@ constexpr int kBroken = 302;
 constexpr int kGuard = 303;      // breaks into nothing
 constexpr int kWater = 304;      // shots pass
 
-class HitTests : public StageOnDevice {
+class HitTests : public StageOneOnDevice {
  protected:
   void SetUp() override {
-    StageOnDevice::SetUp();
+    StageOneOnDevice::SetUp();
     if (HasFatalFailure()) return;
-    stage_ = Build(1);
-    ASSERT_NE(stage_, nullptr);
     EmptySpawnList();
     g_PartStatus[kSolid] = PartStatus{kPartSolid, 0, 0, 0, 0, 0, 0, 0, 0};
     g_PartStatus[kBreakable] = PartStatus{kPartBreakable, 0, 0, 0, 0, 0, kBroken, 50, 0};
@@ -72,7 +70,6 @@ class HitTests : public StageOnDevice {
   static void Put(int col, int row, int part) { g_MapGrid[row][col].part = part; }
   static bool Dead(const CCharacter* c) { return c->IsDead(); }
 
-  CStageBase* stage_ = nullptr;
   CPlayer* player_ = nullptr;
 };
 

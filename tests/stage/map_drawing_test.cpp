@@ -15,13 +15,11 @@ namespace {
 constexpr int kWall = kPartBaseWall;  // stage 1 holds its mesh
 constexpr int kSnowPart = 24;
 
-class MapDrawing : public StageOnDevice {
+class MapDrawing : public StageOneOnDevice {
  protected:
   void SetUp() override {
-    StageOnDevice::SetUp();
+    StageOneOnDevice::SetUp();
     if (HasFatalFailure()) return;
-    stage_ = Build(1);
-    ASSERT_NE(stage_, nullptr);
     EmptySpawnList();
     for (auto& row : g_MapGrid)
       for (MapCell& cell : row) cell = MapCell{0, 0};
@@ -44,8 +42,6 @@ class MapDrawing : public StageOnDevice {
     for (const CAlphaMesh* mesh : stage_->m_AlphaMeshes) n += mesh->m_Set ? 1 : 0;
     return n;
   }
-
-  CStageBase* stage_ = nullptr;
 };
 
 }  // namespace

@@ -126,3 +126,16 @@ class StageOnDevice : public ScreenOnDevice {
 
   std::string tracePath_;
 };
+
+// Stage 1 built from the real data, for the tests of its rules, hit tests and drawing.
+class StageOneOnDevice : public StageOnDevice {
+ protected:
+  void SetUp() override {
+    StageOnDevice::SetUp();
+    if (HasFatalFailure()) return;
+    stage_ = Build(1);
+    ASSERT_NE(stage_, nullptr);
+  }
+
+  CStageBase* stage_ = nullptr;
+};

@@ -20,18 +20,10 @@
 
 namespace {
 
-class StageRules : public StageOnDevice {
+class StageRules : public StageOneOnDevice {
  protected:
-  void SetUp() override {
-    StageOnDevice::SetUp();
-    if (HasFatalFailure()) return;
-    stage_ = Build(1);
-    ASSERT_NE(stage_, nullptr);
-  }
   // Stage 1 with no enemy to come, so that nobody enters on their own.
   void Quiet() { EmptySpawnList(); }
-
-  CStageBase* stage_ = nullptr;
 };
 
 }  // namespace
