@@ -96,6 +96,29 @@ TEST_F(StagePlay, AStagesEndGivesBackWhatItTookAndFreesTheUnspawnedEnemiesOnce) 
   }
 }
 
+TEST_F(StagePlay, AStageIsBuiltAndPlaysOnWhateverAFailedLoadLeftInTheTables) {
+  LoadTables(1);
+  // As a load that failed part way leaves them: a part whose mesh file would not load (an empty
+  // mesh), a part never reached (no mesh), no enemy list, and no music named yet.
+  g_PartMeshes[kPartBaseWall] = std::make_shared<CD3DXObject>();
+  g_PartMeshes[kPartBaseWallEnd].reset();
+  EmptySpawnList();
+  g_StageMusicPath[0] = '\0';
+  g_SoundOn = true;
+  ASSERT_EQ(StepStage(1), 0);
+  CStageBase* stage = TheStage();
+  ASSERT_NE(stage, nullptr);
+  EXPECT_EQ(stage->m_MusicSlot, -1);
+  for (int view = 0; view < 3; ++view) {
+    g_ViewMode = view;
+    Tick(100);
+    DrawnFrame();
+  }
+  EXPECT_EQ(TheStage(), stage);
+  EXPECT_EQ(stage->GetResult(), kStageRunning);
+  EXPECT_TRUE(Boxes().empty()) << Boxes()[0];
+}
+
 TEST_F(StagePlay, TheStepReportsTheResultOnceAndThenBuildsAFreshStage) {
   struct Case {
     StageResult result;
