@@ -321,6 +321,7 @@ TEST_F(HitTests, AnExtraLifeIsCarriedIntoTheNextStage) {
 
 TEST_F(HitTests, ADestroyedEnemyLeavesAnItemOnOpenGroundHalfTheTime) {
   for (int col = 0; col < kMapSize; ++col) Put(col, 5, kSolid);
+  srand(7);
   int dropped = 0;
   for (int i = 0; i < 40; ++i) {
     new StillEnemy(4.0f, 4.0f);

@@ -208,3 +208,18 @@ TEST_F(StagePlay, TheLastStageShowsOneCautionBannerFromItsFrame271For240Frames) 
   Tick(300);
   EXPECT_EQ(CountOf<CCaution>(), 0);
 }
+
+TEST_F(StagePlay, TheCautionBannerCoversTheMiddleOfTheScreen) {
+  new CCaution();
+  g_DirectX9.SetClearParam(ClearParam{});  // black
+  const Picture picture = DrawnFrame();
+  auto litShare = [&](int x0, int y0, int x1, int y1) {
+    int lit = 0;
+    for (int y = y0; y < y1; ++y)
+      for (int x = x0; x < x1; ++x) lit += picture.At(x, y) != 0 ? 1 : 0;
+    return static_cast<double>(lit) / ((x1 - x0) * (y1 - y0));
+  };
+  EXPECT_GT(litShare(64, 176, 576, 304), 0.3);
+  EXPECT_EQ(litShare(0, 0, 640, 170), 0.0);
+  EXPECT_EQ(litShare(0, 310, 640, 480), 0.0);
+}
