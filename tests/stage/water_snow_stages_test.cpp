@@ -8,7 +8,6 @@
 #include <string>
 
 #include "compat/win32/keyboard.h"
-#include "e2e/bmp_image.h"
 #include "game/game_main.h"
 #include "game/screen_fixture.h"
 #include "stage/actors/player.h"
@@ -17,7 +16,7 @@
 #include "stage/effects/water_surface.h"
 #include "stage/stage_loader.h"
 #include "stage/stages/stage_steps.h"
-#include "support/temp_path.h"
+#include "support/saved_screen.h"
 
 namespace {
 
@@ -50,13 +49,17 @@ class StagePlayTest : public ScreenOnDevice {
     for (int i = 0; i < n; ++i) GameMain();
   }
 
-  static bmp::Image Screen() {
-    const std::string path = TestTempPath("stage.bmp");
-    CDirectX9::SaveScreen(path.c_str());
-    bmp::Image image;
-    EXPECT_TRUE(bmp::Load(path, image));
-    std::remove(path.c_str());
-    return image;
+  // The player walks right for a while and stops.
+  void WalkRight(int frames) {
+    compat::SetKeyDown(VK_RIGHT, true);
+    Frames(frames);
+    compat::SetKeyDown(VK_RIGHT, false);
+  }
+
+  // Plays the test again on a device started with the settings as they are now.
+  void Restart() {
+    ScreenOnDevice::TearDown();
+    ScreenOnDevice::SetUp();
   }
 
   template <typename T>
@@ -94,22 +97,20 @@ TEST_F(StagePlayTest, TheWaterStageRipplesUnderTheWalkingPlayer) {
   EXPECT_FALSE(g_SnowReady || g_StereoReady);
   EXPECT_STREQ(player->m_FootstepSound, ".\\data\\sound\\water.wav");
   EXPECT_TRUE(StillWater(*water));
-  compat::SetKeyDown(VK_RIGHT, true);
-  Frames(60);
+  WalkRight(60);
   EXPECT_FALSE(StillWater(*water));
-  const bmp::Image picture = Screen();
+  const bmp::Image picture = SavedScreen();
   EXPECT_GT(bmp::LitShare(picture), 0.95);
 }
 
 TEST_F(StagePlayTest, WithoutTheWaterOptionTheWaterStageHasNoRipples) {
   g_WaterEffectOn = false;
   Play(8);
-  compat::SetKeyDown(VK_RIGHT, true);
-  Frames(60);
+  WalkRight(60);
   auto* water = Find<CWaterSurface>();
   ASSERT_NE(water, nullptr);
   EXPECT_TRUE(StillWater(*water));
-  EXPECT_GT(bmp::LitShare(Screen()), 0.95);
+  EXPECT_GT(bmp::LitShare(SavedScreen()), 0.95);
 }
 
 TEST_F(StagePlayTest, SnowStagesKeepFootprintsOrFillThemAndCastShadowsThroughTheSnowPath) {
@@ -121,21 +122,18 @@ TEST_F(StagePlayTest, SnowStagesKeepFootprintsOrFillThemAndCastShadowsThroughThe
   ASSERT_NE(snow, nullptr);
   EXPECT_FALSE(snow->m_Recover);
   EXPECT_EQ(Find<CSnowFall>(), nullptr);
-  compat::SetKeyDown(VK_RIGHT, true);
-  Frames(40);
-  compat::SetKeyDown(VK_RIGHT, false);
+  WalkRight(40);
   const int pressed = Footprints(*snow);
   EXPECT_GT(pressed, 9);
   Frames(60);
   EXPECT_EQ(Footprints(*snow), pressed) << "stage 10 keeps its footprints";
-  EXPECT_GT(bmp::LitShare(Screen()), 0.95);
+  EXPECT_GT(bmp::LitShare(SavedScreen()), 0.95);
 }
 
 TEST_F(StagePlayTest, SnowFallsAndFootprintsFillUpAgainAtHalfSize) {
   g_ScreenW = 320;
   g_ScreenH = 240;
-  ScreenOnDevice::TearDown();
-  ScreenOnDevice::SetUp();
+  Restart();
   Play(11);
   Frames(2);
   ASSERT_TRUE(g_SnowReady);
@@ -143,9 +141,7 @@ TEST_F(StagePlayTest, SnowFallsAndFootprintsFillUpAgainAtHalfSize) {
   ASSERT_NE(snow, nullptr);
   EXPECT_TRUE(snow->m_Recover);
   EXPECT_NE(Find<CSnowFall>(), nullptr);
-  compat::SetKeyDown(VK_RIGHT, true);
-  Frames(40);
-  compat::SetKeyDown(VK_RIGHT, false);
+  WalkRight(40);
   EXPECT_GT(Footprints(*snow), 9);
   // The deepest print fills up by 0.001 a frame (before any enemy arrives to tread on it).
   const auto deepest = std::min_element(snow->m_Vertices.begin(), snow->m_Vertices.end(),
@@ -154,15 +150,14 @@ TEST_F(StagePlayTest, SnowFallsAndFootprintsFillUpAgainAtHalfSize) {
   const float before = deepest->y;
   Frames(100);
   EXPECT_NEAR(snow->m_Vertices[k].y, std::min(before + 0.1f, snow->m_RestHeights[k]), 0.0005f);
-  const bmp::Image picture = Screen();
+  const bmp::Image picture = SavedScreen();
   EXPECT_EQ(picture.width, 320);
   EXPECT_GT(bmp::LitShare(picture), 0.95);
 }
 
 TEST_F(StagePlayTest, WithoutAStencilBufferTheSnowStageDrawsOnThePlainPath) {
   g_StencilEffectOn = false;  // the start-up asks for a 16-bit depth buffer
-  ScreenOnDevice::TearDown();
-  ScreenOnDevice::SetUp();
+  Restart();
   Play(12);
   Frames(30);
   EXPECT_FALSE(g_SnowReady);
@@ -170,14 +165,14 @@ TEST_F(StagePlayTest, WithoutAStencilBufferTheSnowStageDrawsOnThePlainPath) {
   auto* snow = Find<CSnowField>();
   ASSERT_NE(snow, nullptr);
   EXPECT_TRUE(snow->m_Vertices.empty());
-  EXPECT_GT(bmp::LitShare(Screen()), 0.95);
+  EXPECT_GT(bmp::LitShare(SavedScreen()), 0.95);
 }
 
 TEST_F(StagePlayTest, TheLastStageIsDrawnInRedAndCyan) {
   Play(13);
   Frames(3);
   ASSERT_TRUE(g_StereoReady);
-  const bmp::Image picture = Screen();
+  const bmp::Image picture = SavedScreen();
   // Each eye's tint adds half of a full channel: in the scene (below the logo, above the lives
   // and left of the radar, which the overlays draw afterwards) no channel is darker than half.
   int dark = 0, redOnly = 0;
