@@ -5,7 +5,6 @@
 #include <cmath>
 #include <cstring>
 
-#include "framework/graphics/recording_device.h"
 #include "stage/effects/billboard.h"
 #include "stage/effects/bomber.h"
 #include "stage/enemy_fixture.h"
@@ -39,22 +38,20 @@ TEST(AirRaidShots, ChaseCameraUntil863ThenTheLowPass) {
   }
 }
 
-TEST(AirRaidExhaust, DriftsBackAndShrinksFromSixUnits) {
-  RecordingDevice device;
-  IDirect3DDevice9* saved = g_Device;
-  g_Device = &device;
-  CDirectX9::InitSafeSetState();
+using AirRaidExhaust = OnRecordingDevice;
+
+TEST_F(AirRaidExhaust, DriftsBackAndShrinksFromSixUnits) {
   g_DirectX9.SetCamera(D3DXVECTOR3(0, 0, -10), D3DXVECTOR3(0, 0, 0), D3DXVECTOR3(0, 1, 0));
   auto* puff = new CBomberExhaust(1.0f, 2.0f, 3.0f);
   EXPECT_TRUE(puff->m_Translucent);
   EXPECT_EQ(puff->m_DepthKey, -9999.0f);
   for (int age : {0, 29}) {
     puff->m_Age = age;
-    device.drawnVertices.clear();
+    device_.drawnVertices.clear();
     puff->Draw();
-    ASSERT_EQ(device.drawnVertices.size(), 1u);
+    ASSERT_EQ(device_.drawnVertices.size(), 1u);
     EffectVertex v[4];
-    std::memcpy(v, device.drawnVertices[0].data(), sizeof v);
+    std::memcpy(v, device_.drawnVertices[0].data(), sizeof v);
     const float size = (30 - age) * 0.2f;
     const auto side = [&](int a, int b) {
       return std::sqrt((v[a].x - v[b].x) * (v[a].x - v[b].x) + (v[a].y - v[b].y) * (v[a].y - v[b].y) +
@@ -78,8 +75,6 @@ TEST(AirRaidExhaust, DriftsBackAndShrinksFromSixUnits) {
     system.Sweep();
   }
   EXPECT_TRUE(g_CharacterList.empty());
-  g_Device = saved;
-  for (CD3DSafeTexture& slot : g_BoundTextures) slot.entry = nullptr;
 }
 
 class AirRaidOnDevice : public EnemyOnDevice {};

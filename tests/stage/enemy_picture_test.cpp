@@ -5,6 +5,7 @@
 
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "e2e/bmp_image.h"
 #include "framework/graphics/light.h"
@@ -42,11 +43,14 @@ class EnemyPicture : public EnemyOnDevice {
     EnemyOnDevice::TearDown();
   }
 
-  // Draws every character once and saves the picture.
+  // Draws every character but the stage and its own children once, and saves the picture.
   bmp::Image Shoot(const std::string& name) {
+    const std::vector<CCharacter*> all = g_CharacterList;
+    std::erase_if(g_CharacterList, [this](CCharacter* c) { return c == stage_ || c->IsOwned; });
     EXPECT_TRUE(g_DirectX9.BeginRender());
     g_CharacterSystem->DrawAll();
     g_DirectX9.EndRender();
+    g_CharacterList = all;
     const std::string file = TestTempPath(name);
     CDirectX9::SaveScreen(file.c_str());
     bmp::Image image;

@@ -8,7 +8,6 @@
 #include <vector>
 
 #include "common/game_state.h"
-#include "framework/graphics/recording_device.h"
 #include "framework/sound/dmusic_sound.h"
 #include "framework/sound/sound.h"
 #include "stage/actors/items.h"
@@ -29,22 +28,13 @@ TEST(ItemBlink, ShownFiveFramesInTenFromAge720) {
   }
 }
 
-class ItemsOffDevice : public ::testing::Test {
+class ItemsOffDevice : public OnRecordingDevice {
  protected:
-  void SetUp() override {
-    saved_ = g_Device;
-    g_Device = &device_;
-    CDirectX9::InitSafeSetState();
-  }
   void TearDown() override {
-    SweepEverything();
+    OnRecordingDevice::TearDown();
     EXPECT_TRUE(g_Items.empty());
     g_ViewMode = 0;
-    g_Device = saved_;
-    for (CD3DSafeTexture& slot : g_BoundTextures) slot.entry = nullptr;
   }
-  RecordingDevice device_;
-  IDirect3DDevice9* saved_ = nullptr;
 };
 
 TEST_F(ItemsOffDevice, CreateItemBuildsTheKindThatLivesNineHundredFrames) {
