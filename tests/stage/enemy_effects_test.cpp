@@ -7,7 +7,6 @@
 #include <cstring>
 #include <vector>
 
-#include "framework/graphics/recording_device.h"
 #include "stage/actors/shots.h"
 #include "stage/effects/billboard.h"
 #include "stage/effects/enemy_fire.h"
@@ -19,20 +18,8 @@
 namespace {
 
 // Effects drawn on a recording device: the vertices each draw sent and the state left behind.
-class EffectsOnRecorder : public ::testing::Test {
+class EffectsOnRecorder : public OnRecordingDevice {
  protected:
-  void SetUp() override {
-    saved_ = g_Device;
-    g_Device = &device_;
-    CDirectX9::InitSafeSetState();
-    ResetTestMap();
-  }
-  void TearDown() override {
-    SweepEverything();
-    g_Device = saved_;
-    for (CD3DSafeTexture& slot : g_BoundTextures) slot.entry = nullptr;
-  }
-
   std::vector<EffectVertex> Drawn(std::size_t draw) const {
     const auto& bytes = device_.drawnVertices.at(draw);
     std::vector<EffectVertex> v(bytes.size() / sizeof(EffectVertex));
@@ -40,9 +27,6 @@ class EffectsOnRecorder : public ::testing::Test {
     return v;
   }
   DWORD State(D3DRENDERSTATETYPE s) { return CDirectX9::GetCachedRenderState(s); }
-
-  RecordingDevice device_;
-  IDirect3DDevice9* saved_ = nullptr;
 };
 
 void ExpectVertex(const EffectVertex& v, float x, float y, float z, D3DCOLOR colour, float u, float w,

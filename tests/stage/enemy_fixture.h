@@ -14,6 +14,7 @@
 #include "framework/character/character.h"
 #include "framework/graphics/directx9.h"
 #include "framework/graphics/mesh/d3dx_object.h"
+#include "framework/graphics/recording_device.h"
 #include "game/screen_fixture.h"
 #include "stage/actors/enemy_base.h"
 #include "stage/actors/enemy_kinds.h"
@@ -58,6 +59,26 @@ inline void SweepEverything() {
   CCharacterSystem sweeper;
   sweeper.Sweep();
 }
+
+// A recording device behind g_Device with the state cache set up on it, for what draws effect
+// quads without meshes loaded from files; every character is swept at the end.
+class OnRecordingDevice : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    saved_ = g_Device;
+    g_Device = &device_;
+    CDirectX9::InitSafeSetState();
+    ResetTestMap();
+  }
+  void TearDown() override {
+    SweepEverything();
+    g_Device = saved_;
+    for (CD3DSafeTexture& slot : g_BoundTextures) slot.entry = nullptr;
+  }
+
+  RecordingDevice device_;
+  IDirect3DDevice9* saved_ = nullptr;
+};
 
 // A stage on the real device, and enemies with meshes of their own on the test map. The stage
 // is not updated: the tests run the enemies and their effects alone.
