@@ -4,6 +4,7 @@
 #include "framework/graphics/directx9.h"
 #include "framework/graphics/screen_quad.h"
 #include "framework/graphics/virtual_screen.h"
+#include "stage/effects/world_draw.h"
 
 CCaution::CCaution() {
   SetLife(kCautionLife);
@@ -20,10 +21,7 @@ CCaution::CCaution() {
 CCaution::~CCaution() { CDirectX9::ReleaseTexture(&m_Picture); }
 
 int CCaution::Draw() {
-  D3DXMATRIX identity;
-  D3DXMatrixIdentity(&identity);
-  g_Device->SetTransform(D3DTS_WORLD, &identity);
-  g_Device->SetFVF(kScreenTexVertexFvf);
+  SetWorldIdentity(kScreenTexVertexFvf);
   CDirectX9::SafeSetTexture(0, &m_Picture);
   CDirectX9::SafeSetRenderState(D3DRS_ZWRITEENABLE, FALSE);
   CDirectX9::SafeSetRenderState(D3DRS_SRCBLEND, D3DBLEND_SRCALPHA);

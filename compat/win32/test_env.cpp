@@ -44,5 +44,9 @@ const TestEnvironment& GetTestEnvironment() { return Mutable(); }
 void SetHeadlessForTesting(bool headless) { Mutable().headless = headless; }
 void SetFastForTesting(bool fast) { Mutable().fast = fast; }
 void SetTraceFileForTesting(const std::string& path) { Mutable().traceFile = path; }
+void SetSeedForTesting(bool seeded, unsigned int seed) {
+  Mutable().seeded = seeded;
+  Mutable().seed = seed;
+}
 
 }  // namespace compat

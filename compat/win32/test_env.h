@@ -25,5 +25,6 @@ const TestEnvironment& GetTestEnvironment();
 void SetHeadlessForTesting(bool headless);
 void SetFastForTesting(bool fast);
 void SetTraceFileForTesting(const std::string& path);
+void SetSeedForTesting(bool seeded, unsigned int seed);
 
 }  // namespace compat

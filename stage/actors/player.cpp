@@ -77,6 +77,10 @@ CPlayer::CPlayer(CStageBase* stage, bool useSSMesh) : m_Stage(stage) {
   m_Y = 0.0f;
   m_Z = kStartZ;
   m_Mesh->SetAnimation(kTrackStand, 0.0f);
+  // Each update draws the body where the update before placed it: placed now, the first frame
+  // shows it at its start rather than at the origin.
+  PlaceMesh();
+  m_Mesh->Update();
   std::strcpy(m_FootstepSound, ".\\data\\sound\\walk.wav");
 }
 

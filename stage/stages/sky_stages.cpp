@@ -6,7 +6,7 @@
 #include "common/game_state.h"
 #include "framework/graphics/directx9.h"
 #include "stage/caution.h"
-#include "stage/effects/billboard.h"
+#include "stage/effects/world_draw.h"
 #include "stage/hud/radar.h"
 
 namespace {
@@ -22,23 +22,12 @@ int CSkyStage::Draw() {
   return 1;
 }
 
-// One cell of the atlas stretched over a 100 × 100 square just below the map.
+// One cell of the atlas stretched over a 100 × 100 square just below the map; it writes depth
+// as the map does, so the sky drawn after it stays behind it.
 void CSkyStage::DrawGround() {
-  EffectVertex ground[4] = {
-      {-50.0f, -0.01f, 50.0f, 0xFFFFFFFF, 0.375f, 0.0f},
-      {50.0f, -0.01f, 50.0f, 0xFFFFFFFF, 0.5f, 0.0f},
-      {-50.0f, -0.01f, -50.0f, 0xFFFFFFFF, 0.375f, 0.125f},
-      {50.0f, -0.01f, -50.0f, 0xFFFFFFFF, 0.5f, 0.125f},
-  };
-  D3DXMATRIX identity;
-  D3DXMatrixIdentity(&identity);
-  g_Device->SetTransform(D3DTS_WORLD, &identity);
-  CDirectX9::SafeSetRenderState(D3DRS_SRCBLEND, D3DBLEND_SRCALPHA);
-  CDirectX9::SafeSetRenderState(D3DRS_DESTBLEND, D3DBLEND_INVSRCALPHA);
-  CDirectX9::SafeSetTexture(0, &g_CommonTexture);
-  g_Device->SetFVF(kEffectVertexFvf);
-  CDirectX9::SafeSetRenderState(D3DRS_CULLMODE, D3DCULL_CCW);
-  CDirectX9::SafeSetRenderState(D3DRS_LIGHTING, FALSE);
+  EffectVertex ground[4];
+  MakeGroundQuad(ground, 0.0f, 0.0f, 50.0f, -0.01f, 0xFFFFFFFF, 0.375f, 0.0f, 0.125f);
+  SetUnlitSurfaceStates(kEffectVertexFvf, D3DBLEND_SRCALPHA, D3DBLEND_INVSRCALPHA, &g_CommonTexture, TRUE);
   g_Device->DrawPrimitiveUP(D3DPT_TRIANGLESTRIP, 2, ground, sizeof(EffectVertex));
   CDirectX9::SafeSetRenderState(D3DRS_LIGHTING, TRUE);
 }

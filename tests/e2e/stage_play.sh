@@ -1,8 +1,10 @@
 #!/usr/bin/env bash
-# Plays stage 1 of a seeded game headless for about 4000 frames, walking and shooting, with a
-# screenshot every 200 frames; checks from the trace that shots and explosions went off, and
-# from the pictures that the HUD shows, that the radar shows enemies (red arrows) in many of them
-# and a dropped item (a purple square) in at least one.
+# Plays from the title into stage 1 headless, with the same random seed each time, and takes a
+# screenshot from each of the three view modes, at 640 x 480 and again at 320 x 240. Checks from
+# the trace that the loader read the stage's files while the stage title played and that the
+# stage was built after it; checks that the three pictures differ, that the first-person view
+# shows sky above and the map below, that the high view looks down onto the ground, and that
+# the low-resolution pictures are the same at half size.
 # Arguments: the runnable game folder, the screenshot checker.
 set -euo pipefail
 game_dir=$(cd "$1" && pwd)
@@ -10,75 +12,78 @@ check=$2
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 
-export BRISVANE_HEADLESS=1 BRISVANE_FAST=1 SDL_AUDIODRIVER=${SDL_AUDIODRIVER:-dummy}
+export BRISVANE_HEADLESS=1 BRISVANE_FAST=1 BRISVANE_SEED=2004 SDL_AUDIODRIVER=${SDL_AUDIODRIVER:-dummy}
 export XDG_RUNTIME_DIR="$work/runtime"  # the single-instance guard's lock, apart from other runs
 mkdir -m 700 "$XDG_RUNTIME_DIR"
 
-# Frames counted from the first input poll: Z at 3300 on the title starts the game; stage 1's
-# title runs until 3966 and the play begins in the frame after. The player walks up from the base
-# to the open row in the middle of the map, then turns left, right, up and left again in a loop,
-# shooting after each turn.
-{
-  echo "3300 Z"
-  echo "4000-4200 Up"
-  for ((f = 4220; f < 7900; f += 210)); do
-    echo "$f-$((f + 9)) Left"
-    echo "$((f + 12)) Z"
-    echo "$((f + 50))-$((f + 67)) Right"
-    echo "$((f + 70)) Z"
-    echo "$((f + 110))-$((f + 117)) Up"
-    echo "$((f + 120)) Z"
-    echo "$((f + 160))-$((f + 167)) Left"
-    echo "$((f + 170)) Z"
+# Frames counted from the first input poll: Z at 3300 on the title starts the game, whose stage
+# title lives from 3387 to 3966 while the loader reads; stage 1 plays from 3968. F8 saves the
+# picture of the frame before: 0 from behind (view mode 0), then X, 1 from high above, then X,
+# 2 in first person.
+cat >"$work/keys" <<'KEYS'
+3300 Z
+4300 F8
+4310 X
+4320 F8
+4330 X
+4340 F8
+KEYS
+
+run() {  # run FOLDER CONFIG
+  local dir=$1
+  mkdir -p "$dir"
+  ln -s "$game_dir/data" "$dir/data"
+  printf '%s\n' "$2" >"$dir/Config.dat"
+  (cd "$dir" && BRISVANE_INPUT="$work/keys" BRISVANE_MAX_FRAMES=4400 BRISVANE_TRACE="$dir/trace" \
+     "$game_dir/brisvane" 2>"$dir/stderr") || {
+    echo "the game ended with status $? ($dir)"; cat "$dir/stderr"; return 1; }
+  # Headless message boxes go to standard error as "caption: text".
+  if grep -E '(Error|警告|注意)' "$dir/stderr"; then
+    echo "the game showed message boxes ($dir)"; return 1
+  fi
+  for n in 0 1 2; do
+    [ -f "$dir/sc00000$n.bmp" ] || { echo "screenshot $n missing in $dir"; return 1; }
   done
-  for ((f = 4300; f <= 7900; f += 200)); do echo "$f F8"; done
-} >"$work/keys"
-shots=19
-
-dir="$work/play"
-mkdir -p "$dir"
-ln -s "$game_dir/data" "$dir/data"
-echo "0 0 1 0 0 0 1" >"$dir/Config.dat"
-(cd "$dir" && BRISVANE_SEED=1 BRISVANE_INPUT="$work/keys" BRISVANE_MAX_FRAMES=8000 BRISVANE_TRACE="$dir/trace" \
-   "$game_dir/brisvane" 2>"$dir/stderr") || { echo "the game ended with status $?"; cat "$dir/stderr"; exit 1; }
-if grep -E '(Error|警告|注意)' "$dir/stderr"; then
-  echo "the game showed message boxes"; exit 1
-fi
-
-status=0
-# The stage was played: its files were read, and during the play bullets flew and exploded.
-grep -q 'stage01\.dat' "$dir/trace" || { echo "stage 1 was not loaded"; status=1; }
-for sound in shot bomb break; do
-  n=$(awk -v s="$sound.wav" '$1 >= 3967 && index($2, s) { n++ } END { print n + 0 }' "$dir/trace")
-  echo "$sound.wav played $n times during the play"
-  [ "$n" -ge 5 ] || { echo "too few $sound.wav during the play"; status=1; }
-done
-
-# A colour in the radar (470, 350, 114 x 114), plain or washed by a screen flash (up to a quarter
-# white over it).
-in_radar() {  # in_radar FILE R G B
-  local r=$2 g=$3 b=$4
-  "$check" colour "$1" 470 350 114 114 "$r" "$g" "$b" 40 0.0015 2>/dev/null ||
-    "$check" colour "$1" 470 350 114 114 $(((r * 3 + 255) / 4)) $(((g * 3 + 255) / 4)) $(((b * 3 + 255) / 4)) 40 \
-      0.0015 2>/dev/null
 }
 
-files=()
-enemies=0
-items=0
-for ((n = 0; n < shots; n++)); do
-  file=$(printf '%s/sc%06d.bmp' "$dir" "$n")
-  [ -f "$file" ] || { echo "screenshot $n missing"; exit 1; }
-  files+=("$file")
-  "$check" info "$file"
-  # The enemy gauge's yellow "ENEMY" down the right edge (paler under the flashes of shots and
-  # explosions).
-  "$check" colour "$file" 612 8 24 100 255 255 0 140 0.05 || status=1
-  if in_radar "$file" 255 0 0; then enemies=$((enemies + 1)); fi
-  if in_radar "$file" 116 0 255; then items=$((items + 1)); fi
+# The first frame at which the trace names FILE (as the game wrote it), or nothing.
+first_open() { F=$2 awk '$2 == ENVIRON["F"] { print $1; exit }' "$1"; }
+
+check_trace() {  # check_trace TRACE
+  local map enemies built
+  map=$(first_open "$1" '.\data\stage\stage01.dat')
+  enemies=$(first_open "$1" '.\data\stage\stage01Enemy.dat')
+  built=$(first_open "$1" '.\data\xfile\item\item00.x')  # only a stage loads the items
+  if [ -z "$map" ] || [ -z "$enemies" ] || [ -z "$built" ]; then
+    echo "stage 1 was not loaded and built ($1)"; return 1
+  fi
+  if [ "$map" -lt 3387 ] || [ "$enemies" -gt 3966 ] || [ "$built" -le 3966 ]; then
+    echo "stage 1 read at $map..$enemies, built at $built: not behind its stage title ($1)"; return 1
+  fi
+  grep -q 'parts001.x' "$1" || { echo "no part mesh was loaded ($1)"; return 1; }
+}
+
+run "$work/large" "0 0 1 0 0 0 1"
+run "$work/small" "0 1 1 0 0 0 1"
+
+status=0
+for dir in large small; do
+  check_trace "$work/$dir/trace" || status=1
+  for n in 0 1 2; do "$check" info "$work/$dir/sc00000$n.bmp"; done
+  shots=("$work/$dir/sc000000.bmp" "$work/$dir/sc000001.bmp" "$work/$dir/sc000002.bmp")
+  "$check" distinct "${shots[@]}" "${shots[0]}" || status=1
 done
-"$check" distinct "${files[@]}" || status=1
-echo "enemies on the radar in $enemies of $shots pictures, an item in $items"
-[ "$enemies" -ge $((shots / 3)) ] || { echo "too few pictures with enemies on the radar"; status=1; }
-[ "$items" -ge 1 ] || { echo "no picture with an item on the radar"; status=1; }
+large=$work/large
+# First person: sky over the walls at the top, the grass and the map below; from behind and from
+# high above the camera looks down: no sky at all, and from high above mostly grass.
+"$check" dominant "$large/sc000002.bmp" 0 0 560 100 b 20 0.4 1 || status=1
+"$check" dominant "$large/sc000002.bmp" 0 300 460 180 b 20 0 0.05 || status=1
+"$check" dominant "$large/sc000002.bmp" 0 300 460 180 g 20 0.3 1 || status=1
+for n in 0 1; do
+  "$check" dominant "$large/sc00000$n.bmp" 0 0 560 100 b 20 0 0.05 || status=1
+done
+"$check" dominant "$large/sc000001.bmp" 0 100 560 300 g 20 0.3 1 || status=1
+for n in 0 1 2; do
+  "$check" half "$large/sc00000$n.bmp" "$work/small/sc00000$n.bmp" 16 || status=1
+done
 exit $status

@@ -13,12 +13,12 @@
 #include "common/snow_effect.h"
 #include "compat/d3d9/test_hooks.h"
 #include "compat/win32/keyboard.h"
-#include "e2e/bmp_image.h"
 #include "framework/graphics/mesh/d3dx_object.h"
 #include "game/game_main.h"
 #include "game/render_paths.h"
 #include "game/screen_fixture.h"
 #include "stage/effects/world_draw.h"
+#include "support/saved_screen.h"
 #include "support/temp_path.h"
 
 namespace {
@@ -117,14 +117,9 @@ class RenderPathTest : public ScreenOnDevice, public ::testing::WithParamInterfa
   }
 
   // One frame of the frame driver, and its picture.
-  bmp::Image DrawnFrame() {
+  static bmp::Image DrawnFrame() {
     GameMain();
-    const std::string path = TestTempPath("path.bmp");
-    CDirectX9::SaveScreen(path.c_str());
-    bmp::Image image;
-    EXPECT_TRUE(bmp::Load(path, image));
-    std::remove(path.c_str());
-    return image;
+    return SavedScreen();
   }
 
   // Pixel coordinates of a point given in the 640 × 480 picture.

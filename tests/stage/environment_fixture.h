@@ -3,14 +3,10 @@
 // frame read back through a screenshot.
 #pragma once
 
-#include <cstdio>
-#include <string>
-
-#include "e2e/bmp_image.h"
 #include "framework/graphics/directx9.h"
 #include "framework/graphics/light.h"
 #include "game/screen_fixture.h"
-#include "support/temp_path.h"
+#include "support/saved_screen.h"
 
 class EnvironmentOnDevice : public ScreenOnDevice {
  protected:
@@ -43,17 +39,7 @@ class EnvironmentOnDevice : public ScreenOnDevice {
       g_CharacterSystem->DrawAll();
       g_DirectX9.EndRender();
     }
-    return Saved();
-  }
-
-  // The back buffer as it stands.
-  static bmp::Image Saved() {
-    const std::string path = TestTempPath("picture.bmp");
-    CDirectX9::SaveScreen(path.c_str());
-    bmp::Image image;
-    EXPECT_TRUE(bmp::Load(path, image));
-    std::remove(path.c_str());
-    return image;
+    return SavedScreen();
   }
 
   CD3DLight light_;

@@ -46,6 +46,8 @@ TEST_F(PlayerStates, AppearsBlinkingFor180FramesAtTheStart) {
   EXPECT_TRUE(IsListed(player_->m_Shadow));
   EXPECT_TRUE(IsListed(player_->m_LifeDisplay));
   ASSERT_NE(FirstContainer(player_->m_Mesh->GetRoot()), nullptr);
+  // Drawn before its first update, the body stands at the start, not at the origin.
+  EXPECT_FLOAT_EQ(player_->m_Mesh->GetRoot()->CombinedTransformationMatrix._43, -12.0f);
   for (int frame = 0; frame < 179; ++frame) {
     Step();
     ASSERT_EQ(player_->m_State, kPlayerBlinking) << frame;
