@@ -37,7 +37,7 @@ void MakeBillboard(float x, float y, float z, float width, float height, float a
   }
 }
 
-void DrawEffectQuad(const EffectVertex quad[4], EffectBlend blend, bool unlit, DWORD cullMode) {
+void SetEffectQuadStates(EffectBlend blend, DWORD cullMode) {
   D3DXMATRIX identity;
   D3DXMatrixIdentity(&identity);
   CDirectX9::SafeSetTransform(D3DTS_WORLD, &identity);
@@ -46,10 +46,14 @@ void DrawEffectQuad(const EffectVertex quad[4], EffectBlend blend, bool unlit, D
   CDirectX9::SafeSetRenderState(D3DRS_SRCBLEND, source);
   CDirectX9::SafeSetRenderState(D3DRS_DESTBLEND, dest);
   CDirectX9::SafeSetTexture(0, &g_CommonTexture);
-  if (unlit) CDirectX9::SafeSetRenderState(D3DRS_LIGHTING, FALSE);
   g_Device->SetFVF(kEffectVertexFvf);
   CDirectX9::SafeSetRenderState(D3DRS_ZWRITEENABLE, FALSE);
   CDirectX9::SafeSetRenderState(D3DRS_CULLMODE, cullMode);
+}
+
+void DrawEffectQuad(const EffectVertex quad[4], EffectBlend blend, bool unlit, DWORD cullMode) {
+  SetEffectQuadStates(blend, cullMode);
+  if (unlit) CDirectX9::SafeSetRenderState(D3DRS_LIGHTING, FALSE);
   g_Device->DrawPrimitiveUP(D3DPT_TRIANGLESTRIP, 2, quad, sizeof(EffectVertex));
   if (unlit) CDirectX9::SafeSetRenderState(D3DRS_LIGHTING, TRUE);
 }
