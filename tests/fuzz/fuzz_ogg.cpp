@@ -1,0 +1,40 @@
+// Music files: the game's Ogg Vorbis stream over the file, read as the sound layer reads it (a
+// played segment, then two passes over the data as a repeating piece is read). Any bytes give
+// samples or a failure code, never a crash.
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "framework/sound/ogg_stream.h"
+#include "fuzz/fuzz_sound.h"
+#include "fuzz/fuzz_support.h"
+
+namespace {
+
+constexpr ULONG kReadBytes = 16384;  // as the mixer reads
+constexpr int kMaxReadsPerPass = 64;  // a damaged length may claim hours of music
+
+void ReadPass(IStream* stream) {
+  LARGE_INTEGER start;
+  start.QuadPart = kWaveHeaderSize;
+  if (FAILED(stream->Seek(start, STREAM_SEEK_SET, nullptr))) return;
+  std::vector<BYTE> buffer(kReadBytes);
+  for (int i = 0; i < kMaxReadsPerPass; ++i) {
+    ULONG got = 0;
+    if (FAILED(stream->Read(buffer.data(), kReadBytes, &got)) || got == 0) return;
+  }
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+  const std::string path = fuzz::WriteScratch("music.ogg", data, size);
+  auto* stream = new COggStream();
+  if (SUCCEEDED(stream->OpenA(path.c_str()))) {
+    fuzz::PlayAsSegment(stream);
+    ReadPass(stream);
+    ReadPass(stream);
+  }
+  stream->Release();
+  return 0;
+}
