@@ -1,5 +1,6 @@
 #include "framework/sound/ogg_decoder.h"
 
+#include <ogg/ogg.h>
 #define OV_EXCLUDE_STATIC_CALLBACKS
 #include <vorbis/vorbisfile.h>
 
@@ -9,6 +10,40 @@
 namespace {
 
 constexpr DWORD kMaxReadBytes = 4096;  // the most one ov_read call is asked for
+constexpr long kScanBytes = 16384;
+
+// A music file is one undamaged stream: Ogg pages from its first byte to its last, each intact
+// (the page checksum holds) and all of them with the serial number of the first. The decoding
+// library is only handed such files: on damaged ones that look like a chain of streams it leaks
+// while it searches them for their links, and it has been seen to corrupt its heap. Leaves the
+// file at its start.
+bool IsOneIntactStream(std::FILE* file) {
+  ogg_sync_state sync;
+  ogg_sync_init(&sync);
+  bool ok = true;
+  long pages = 0;
+  int serial = 0;
+  while (ok) {
+    char* buffer = ogg_sync_buffer(&sync, kScanBytes);
+    const std::size_t n = buffer ? std::fread(buffer, 1, kScanBytes, file) : 0;
+    ogg_sync_wrote(&sync, static_cast<long>(n));
+    ogg_page page;
+    for (int found; ok && (found = ogg_sync_pageseek(&sync, &page)) != 0;) {
+      if (found < 0) {
+        ok = false;  // bytes that belong to no intact page
+      } else if (pages++ == 0) {
+        serial = ogg_page_serialno(&page);
+      } else {
+        ok = ogg_page_serialno(&page) == serial;
+      }
+    }
+    if (n == 0) break;
+  }
+  // Bytes left over are the start of a page that the file cuts off.
+  ok = ok && pages > 0 && sync.fill == sync.returned;
+  ogg_sync_clear(&sync);
+  return ok && std::fseek(file, 0, SEEK_SET) == 0;
+}
 
 }  // namespace
 
@@ -30,6 +65,11 @@ HRESULT COggDecoder::Open(const char* path) {
   if (!path) return E_FAIL;
   m_pFile = fopen(path, "rb");
   if (!m_pFile) return E_FAIL;
+  if (!IsOneIntactStream(m_pFile)) {
+    std::fclose(m_pFile);
+    m_pFile = nullptr;
+    return E_FAIL;
+  }
   m_pVorbisFile = new OggVorbis_File();
   if (ov_open(m_pFile, m_pVorbisFile, nullptr, 0) != 0) {
     // On failure the reader leaves the file to us.

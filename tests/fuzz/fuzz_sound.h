@@ -9,6 +9,7 @@
 
 #include "compat/dmusic/mixer.h"
 #include "compat/dmusic/segment.h"
+#include "compat/dmusic/wave_file.h"
 
 namespace fuzz {
 

@@ -4,7 +4,7 @@
 #include <string>
 
 #include "compat/dmusic/memory_stream.h"
-#include "compat/dmusic/mixer.h"
+#include "compat/dmusic/wave_file.h"
 #include "fuzz/fuzz_sound.h"
 #include "fuzz/fuzz_support.h"
 
