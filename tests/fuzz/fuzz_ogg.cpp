@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "framework/sound/ogg_stream.h"
+#include "fuzz/ogg_pages.h"
 #include "fuzz/fuzz_sound.h"
 #include "fuzz/fuzz_support.h"
 
@@ -26,6 +27,19 @@ void ReadPass(IStream* stream) {
 }
 
 }  // namespace
+
+#ifdef BRISVANE_LIBFUZZER
+extern "C" std::size_t LLVMFuzzerMutate(std::uint8_t* data, std::size_t size, std::size_t maxSize);
+
+extern "C" std::size_t LLVMFuzzerCustomMutator(std::uint8_t* data, std::size_t size, std::size_t maxSize,
+                                              unsigned int) {
+  // The stream refuses pages whose checksum fails, so without this nearly every mutation would
+  // stop there and the decoding library behind it would only ever see undamaged files.
+  size = LLVMFuzzerMutate(data, size, maxSize);
+  fuzz::EditOggPages(data, size, [](ogg_page&) {});
+  return size;
+}
+#endif
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   const std::string path = fuzz::WriteScratch("music.ogg", data, size);
