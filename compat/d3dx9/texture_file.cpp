@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "compat/crt/paths.h"
+#include "compat/crt/small_file.h"
 #include "compat/d3d9/texture.h"
 #include "compat/d3dx9/d3dx9_tex.h"
 
@@ -28,6 +29,8 @@ UINT NextPowerOfTwo(UINT v) {
   return p;
 }
 
+const stbi_uc* Bytes(const std::string& file) { return reinterpret_cast<const stbi_uc*>(file.data()); }
+
 void MaxTextureSides(IDirect3DDevice9* device, UINT* w, UINT* h) {
   *w = *h = kDefaultMaxSide;
   D3DCAPS9 caps{};
@@ -36,28 +39,13 @@ void MaxTextureSides(IDirect3DDevice9* device, UINT* w, UINT* h) {
   if (caps.MaxTextureHeight) *h = std::min<UINT>(caps.MaxTextureHeight, kDefaultMaxSide);
 }
 
-// The whole file, when it exists and is at most `limit` bytes long.
-bool ReadSmallFile(const std::string& path, std::uint64_t limit, std::vector<unsigned char>* bytes) {
-  std::FILE* f = std::fopen(path.c_str(), "rb");
-  if (!f) return false;
-  long size = -1;
-  if (std::fseek(f, 0, SEEK_END) == 0) size = std::ftell(f);
-  bool ok = size >= 0 && static_cast<std::uint64_t>(size) <= limit && std::fseek(f, 0, SEEK_SET) == 0;
-  if (ok) {
-    bytes->resize(static_cast<std::size_t>(size));
-    ok = std::fread(bytes->data(), 1, bytes->size(), f) == bytes->size();
-  }
-  std::fclose(f);
-  return ok;
-}
-
 // The picture's sides from its header, before anything is decoded: a BMP or TGA (the only
 // formats the decoder is built with) whose sides are above 0, round up to at most the device's
 // limit, and that the file is long enough to hold.
-bool CheckPictureHeader(const std::vector<unsigned char>& file, UINT maxW, UINT maxH, int* w, int* h) {
+bool CheckPictureHeader(const std::string& file, UINT maxW, UINT maxH, int* w, int* h) {
   int channels = 0;
   if (file.empty() || file.size() > INT32_MAX ||
-      !stbi_info_from_memory(file.data(), static_cast<int>(file.size()), w, h, &channels))
+      !stbi_info_from_memory(Bytes(file), static_cast<int>(file.size()), w, h, &channels))
     return false;
   if (*w <= 0 || *h <= 0) return false;
   if (NextPowerOfTwo(static_cast<UINT>(*w)) > maxW || NextPowerOfTwo(static_cast<UINT>(*h)) > maxH) return false;
@@ -112,13 +100,13 @@ HRESULT D3DXCreateTextureFromFileA(IDirect3DDevice9* pDevice, const char* pSrcFi
   *ppTexture = nullptr;
   UINT maxW = 0, maxH = 0;
   MaxTextureSides(pDevice, &maxW, &maxH);
-  std::vector<unsigned char> file;
-  if (!ReadSmallFile(compat::ResolvePath(pSrcFile), std::uint64_t(maxW) * maxH * 4 + kHeaderRoom, &file))
+  std::string file;
+  if (!compat::ReadSmallFile(compat::ResolvePath(pSrcFile), std::uint64_t(maxW) * maxH * 4 + kHeaderRoom, &file))
     return D3DXERR_INVALIDDATA;
   int w = 0, h = 0, channels = 0;
   if (!CheckPictureHeader(file, maxW, maxH, &w, &h)) return D3DXERR_INVALIDDATA;
   int dw = 0, dh = 0;
-  unsigned char* pixels = stbi_load_from_memory(file.data(), static_cast<int>(file.size()), &dw, &dh, &channels, 4);
+  unsigned char* pixels = stbi_load_from_memory(Bytes(file), static_cast<int>(file.size()), &dw, &dh, &channels, 4);
   if (!pixels) return D3DXERR_INVALIDDATA;
   if (dw != w || dh != h) {
     stbi_image_free(pixels);

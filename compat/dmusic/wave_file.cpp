@@ -8,12 +8,14 @@
 #include <cstring>
 #include <vector>
 
+#include "compat/crt/small_file.h"
+
 namespace compat {
 
 namespace {
 
 // Sound effects are seconds long; these bound what a damaged or hostile file can make us hold.
-constexpr long kMaxWaveFileBytes = 32L << 20;
+constexpr std::uint64_t kMaxWaveFileBytes = 32u << 20;
 constexpr std::uint64_t kMaxWaveFrames = std::uint64_t(kMixRate) * 600;  // ten minutes
 constexpr int kMinRate = 1000;
 constexpr int kMaxRate = 384000;
@@ -24,36 +26,18 @@ std::uint32_t Le32(const std::uint8_t* p) {
 }
 std::uint16_t Le16(const std::uint8_t* p) { return static_cast<std::uint16_t>(p[0] | p[1] << 8); }
 
-// The whole file, when it exists and is at most `limit` bytes long.
-bool ReadSmallFile(const std::string& path, long limit, std::vector<std::uint8_t>* bytes, std::string* error) {
-  std::FILE* f = std::fopen(path.c_str(), "rb");
-  if (!f) {
-    *error = "cannot open " + path;
-    return false;
-  }
-  long size = -1;
-  if (std::fseek(f, 0, SEEK_END) == 0) size = std::ftell(f);
-  bool ok = size >= 0 && size <= limit && std::fseek(f, 0, SEEK_SET) == 0;
-  if (ok) {
-    bytes->resize(static_cast<std::size_t>(size));
-    ok = std::fread(bytes->data(), 1, bytes->size(), f) == bytes->size();
-  }
-  std::fclose(f);
-  if (!ok) *error = path + " cannot be read or is longer than " + std::to_string(limit) + " bytes";
-  return ok;
-}
-
 // Every chunk up to the samples lies inside the file. The decoder takes a chunk's stated size as
 // it stands and allocates it before reading, so a few bytes stating gigabytes must not reach it.
-bool ChunksFitTheFile(const std::vector<std::uint8_t>& file) {
-  if (file.size() < 12 || std::memcmp(file.data(), "RIFF", 4) != 0 || std::memcmp(file.data() + 8, "WAVE", 4) != 0)
-    return false;
+bool ChunksFitTheFile(const std::string& text) {
+  const auto* bytes = reinterpret_cast<const std::uint8_t*>(text.data());
+  const std::uint64_t size = text.size();
+  if (size < 12 || std::memcmp(bytes, "RIFF", 4) != 0 || std::memcmp(bytes + 8, "WAVE", 4) != 0) return false;
   std::uint64_t at = 12;
-  while (at + 8 <= file.size()) {
-    const std::uint64_t size = Le32(file.data() + at + 4);
-    if (size > file.size() - at - 8) return false;
-    if (std::memcmp(file.data() + at, "data", 4) == 0) return true;
-    at += 8 + size + (size & 1u);
+  while (at + 8 <= size) {
+    const std::uint64_t chunk = Le32(bytes + at + 4);
+    if (chunk > size - at - 8) return false;
+    if (std::memcmp(bytes + at, "data", 4) == 0) return true;
+    at += 8 + chunk + (chunk & 1u);
   }
   return false;
 }
@@ -70,10 +54,9 @@ bool PutSilenceTail(SDL_AudioStream* convert, const SDL_AudioSpec& wav) {
 }  // namespace
 
 std::shared_ptr<const WaveData> LoadWaveFile(const std::string& path, std::string* error) {
-  std::string reason;
-  std::vector<std::uint8_t> file;
-  if (!ReadSmallFile(path, kMaxWaveFileBytes, &file, &reason)) {
-    if (error) *error = reason;
+  std::string file;
+  if (!ReadSmallFile(path, kMaxWaveFileBytes, &file)) {
+    if (error) *error = path + " cannot be read or is longer than " + std::to_string(kMaxWaveFileBytes) + " bytes";
     return nullptr;
   }
   if (!ChunksFitTheFile(file)) {

@@ -5,12 +5,10 @@
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
-#include <filesystem>
-#include <fstream>
 #include <map>
-#include <sstream>
 
 #include "compat/crt/paths.h"
+#include "compat/crt/small_file.h"
 
 namespace compat::xfile {
 
@@ -25,7 +23,7 @@ namespace {
 // What one file may hold and build. The game's largest meshes are a few hundred kilobytes and some
 // tens of thousands of values; a damaged or hostile file is refused at these limits instead of
 // taking the machine's memory (a mesh referenced by many frames is built once for each).
-constexpr std::uintmax_t kMaxFileBytes = 16u << 20;
+constexpr std::uint64_t kMaxFileBytes = 16u << 20;
 constexpr std::size_t kMaxItems = 2'000'000;  // objects and values in the text, and values built
 
 enum class Tok { Ident, Number, String, Open, Close, Guid, End };
@@ -610,16 +608,11 @@ File Parse(const std::string& text) {
 }
 
 File ParseFile(const std::string& windowsPath) {
-  const std::string path = compat::ResolvePath(windowsPath);
-  std::error_code error;
-  const std::uintmax_t size = std::filesystem::file_size(path, error);
-  if (!error && size > kMaxFileBytes)
-    throw ParseError("'" + windowsPath + "' is larger than " + std::to_string(kMaxFileBytes) + " bytes");
-  std::ifstream in(path, std::ios::binary);
-  if (!in) throw ParseError("cannot open '" + windowsPath + "'");
-  std::ostringstream ss;
-  ss << in.rdbuf();
-  return Parse(ss.str());
+  std::string text;
+  if (!compat::ReadSmallFile(compat::ResolvePath(windowsPath), kMaxFileBytes, &text))
+    throw ParseError("cannot read '" + windowsPath + "', or it is larger than " + std::to_string(kMaxFileBytes) +
+                     " bytes");
+  return Parse(text);
 }
 
 }  // namespace compat::xfile
