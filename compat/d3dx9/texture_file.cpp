@@ -47,7 +47,7 @@ bool CheckPictureHeader(const std::string& file, UINT maxW, UINT maxH, int* w, i
   if (file.empty() || file.size() > INT32_MAX ||
       !stbi_info_from_memory(Bytes(file), static_cast<int>(file.size()), w, h, &channels))
     return false;
-  if (*w <= 0 || *h <= 0) return false;
+  if (*w <= 0 || *h <= 0 || static_cast<UINT>(*w) > maxW || static_cast<UINT>(*h) > maxH) return false;
   if (NextPowerOfTwo(static_cast<UINT>(*w)) > maxW || NextPowerOfTwo(static_cast<UINT>(*h)) > maxH) return false;
   return static_cast<std::uint64_t>(*w) * static_cast<std::uint64_t>(*h) <= kMaxTexelsPerByte * file.size();
 }
