@@ -14,6 +14,7 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
   setenv("BRISVANE_HEADLESS", "1", 1);
   const std::string folder = fuzz::ScratchFolder() + "_config";
   std::filesystem::create_directories(folder);
+  fuzz::RemoveAtExit(folder);
   return chdir(folder.c_str());
 }
 
