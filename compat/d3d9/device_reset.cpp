@@ -26,6 +26,24 @@ void SetGlStateCaching(IDirect3DDevice9* device, bool on) {
   if (auto* d = dynamic_cast<GlDevice9*>(device)) d->SetStateCaching(on);
 }
 
+void UseReferenceProgram(IDirect3DDevice9* device, bool on) {
+  if (auto* d = dynamic_cast<GlDevice9*>(device)) d->UseReference(on);
+}
+
+bool TakeFrameTimes(IDirect3DDevice9* device, DeviceFrameTimes* times) {
+  auto* d = dynamic_cast<GlDevice9*>(device);
+  if (!d || !times) return false;
+  *times = d->TakeFrameTimes();
+  return true;
+}
+
+bool GetProgramStats(IDirect3DDevice9* device, DeviceProgramStats* stats) {
+  auto* d = dynamic_cast<GlDevice9*>(device);
+  if (!d || !stats) return false;
+  *stats = d->ProgramStats();
+  return true;
+}
+
 GlDevice9* GlDevice9::Create(HWND window, D3DPRESENT_PARAMETERS* params, const char** error) {
   SDL_Window* sdl = SdlWindowOf(window);
   if (!sdl) {
@@ -84,7 +102,8 @@ GlDevice9::~GlDevice9() {
   if (m_AutoDepth) m_AutoDepth->Release();
   if (m_BackBuffer) m_BackBuffer->Release();
   CollectGlGarbage();
-  if (m_Program) glDeleteProgram(m_Program);
+  glUseProgram(0);
+  m_Programs.Clear();
   if (m_Framebuffer) glDeleteFramebuffers(1, &m_Framebuffer);
   if (m_ReadFramebuffer) glDeleteFramebuffers(1, &m_ReadFramebuffer);
   if (m_Sampler) glDeleteSamplers(1, &m_Sampler);

@@ -94,12 +94,15 @@ HRESULT GlDevice9::GetBackBuffer(UINT iSwapChain, UINT iBackBuffer, D3DBACKBUFFE
 HRESULT GlDevice9::BeginScene() {
   if (m_InScene) return D3DERR_INVALIDCALL;
   m_InScene = true;
+  m_SceneStart = std::chrono::steady_clock::now();
   return D3D_OK;
 }
 
 HRESULT GlDevice9::EndScene() {
   if (!m_InScene) return D3DERR_INVALIDCALL;
   m_InScene = false;
+  m_FrameTimes.sceneMilliseconds +=
+      std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - m_SceneStart).count();
   return D3D_OK;
 }
 
@@ -156,6 +159,7 @@ HRESULT GlDevice9::Clear(DWORD Count, const D3DRECT* pRects, DWORD Flags, D3DCOL
 
 HRESULT GlDevice9::Present(const RECT* /*pSourceRect*/, const RECT* /*pDestRect*/, HWND /*hDestWindowOverride*/,
                            const void* /*pDirtyRegion*/) {
+  const auto start = std::chrono::steady_clock::now();
   CollectGlGarbage();
   GLuint source = m_BackBuffer->GlName();
   glBindFramebuffer(GL_READ_FRAMEBUFFER, m_ReadFramebuffer);
@@ -181,6 +185,8 @@ HRESULT GlDevice9::Present(const RECT* /*pSourceRect*/, const RECT* /*pDestRect*
   SDL_GL_SwapWindow(m_Window);
   glBindFramebuffer(GL_FRAMEBUFFER, m_Framebuffer);
   m_Dirty |= kTarget;
+  m_FrameTimes.presentMilliseconds +=
+      std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
   return D3D_OK;
 }
 
