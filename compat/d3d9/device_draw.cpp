@@ -136,6 +136,8 @@ void GlDevice9::Flush() {
   if (dirty & kLighting) ComputeLighting();
   if (dirty & kProgram) SelectProgram();
   if (m_Bound) SendUniforms(*m_Bound);
+  if (dirty & (kBlend | kDepth | kStencil | kRaster | kColorMask | kTexture | kSampler | kTarget | kProgram))
+    NoteDrawState();
   m_Dirty = 0;
 }
 
@@ -239,12 +241,77 @@ FixedFunctionState GlDevice9::CurrentFixedFunctionState() {
 }
 
 void GlDevice9::SelectProgram() {
-  DeviceProgram* p = nullptr;
-  if (!m_UseReference) p = m_Programs.Get(PackProgramKey(ChooseProgram(CurrentFixedFunctionState())));
+  ProgramChoices choices;
+  ProgramKey key = 0;
+  if (m_ForcedProgram && UnpackProgramKey(m_ForcedProgram, &choices)) {
+    key = m_ForcedProgram;
+  } else if (!m_UseReference) {
+    choices = ChooseProgram(CurrentFixedFunctionState());
+    key = PackProgramKey(choices);
+  }
+  DeviceProgram* p = key ? m_Programs.Get(key) : nullptr;
   // A program that failed to build (never expected) draws with the reference instead.
-  if (!p) p = m_Programs.Reference();
+  if (!p) {
+    p = m_Programs.Reference();
+    key = 0;
+  }
   if (p != m_Bound || !m_StateCaching) glUseProgram(p ? p->name : 0);
   m_Bound = p;
+  m_ProgramKey = key;
+  m_ProgramSamples = choices.SamplesTexture();
+}
+
+PipelineState GlDevice9::CurrentPipelineState() const {
+  const auto& rs = m_RenderStates;
+  PipelineState p;
+  p.fvf = m_Fvf;
+  if (rs[D3DRS_ALPHABLENDENABLE]) {
+    p.blend = true;
+    p.srcBlend = rs[D3DRS_SRCBLEND];
+    p.destBlend = rs[D3DRS_DESTBLEND];
+    p.blendOp = rs[D3DRS_BLENDOP];
+  }
+  if (rs[D3DRS_ZENABLE] && m_DepthStencil) {
+    p.depthTest = true;
+    p.depthFunc = rs[D3DRS_ZFUNC];
+    p.depthWrite = rs[D3DRS_ZWRITEENABLE] != 0;
+  }
+  if (rs[D3DRS_STENCILENABLE] && m_DepthStencil && m_DepthStencil->HasStencil()) {
+    p.stencil = true;
+    p.stencilFunc = rs[D3DRS_STENCILFUNC];
+    p.stencilFail = rs[D3DRS_STENCILFAIL];
+    p.stencilZFail = rs[D3DRS_STENCILZFAIL];
+    p.stencilPass = rs[D3DRS_STENCILPASS];
+  }
+  const bool alpha = m_RenderTarget && m_RenderTarget->Texture()->HasAlpha();
+  p.colorMask = rs[D3DRS_COLORWRITEENABLE] & (alpha ? 0xF : 0x7);
+  p.fillMode = rs[D3DRS_FILLMODE];
+  if (m_ProgramSamples && m_Textures[0]) {
+    const auto& s = m_SamplerStates[0];
+    p.sampled = true;
+    p.textureOpaque = !m_Textures[0]->HasAlpha();
+    p.textureOneLevel = m_Textures[0]->GetLevelCount() == 1;
+    p.minFilter = s[D3DSAMP_MINFILTER];
+    p.magFilter = s[D3DSAMP_MAGFILTER];
+    p.mipFilter = s[D3DSAMP_MIPFILTER];
+    p.addressU = s[D3DSAMP_ADDRESSU];
+    p.addressV = s[D3DSAMP_ADDRESSV];
+  }
+  if (m_DepthStencil) {
+    const D3DFORMAT f = m_DepthStencil->Format();
+    p.depthFormat = f == D3DFMT_D24S8 ? 1 : f == D3DFMT_D16 ? 2 : 3;
+  }
+  return p;
+}
+
+// Keeps count of the draw states met, so that those the state table lacks can be recorded.
+void GlDevice9::NoteDrawState() {
+  if (!m_ProgramKey) return;
+  DrawStateKey k{m_ProgramKey, 0};
+  if (!PackPipelineKey(CurrentPipelineState(), &k.pipeline)) return;
+  if (!m_DrawStates.insert(k).second || m_ForcedProgram) return;
+  ++m_WarmStats.newDrawStates;
+  RecordDrawState(k);
 }
 
 void GlDevice9::ComputePixel() {

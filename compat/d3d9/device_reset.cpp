@@ -85,6 +85,7 @@ GlDevice9* GlDevice9::Create(HWND window, D3DPRESENT_PARAMETERS* params, const c
   }
   device->MakeBackBuffer();
   device->ResetState();
+  device->WarmUp();
   return device;
 }
 
@@ -138,6 +139,15 @@ void GlDevice9::MakeBackBuffer() {
   m_Dirty = kAll;
   // A new back buffer starts black, as the window's first frame would.
   Clear(0, nullptr, D3DCLEAR_TARGET, 0xFF000000, 1.0f, 0);
+}
+
+DeviceProgramStats GlDevice9::ProgramStats() const {
+  DeviceProgramStats s = m_Programs.Stats();
+  s.warmed = m_WarmStats.warmed;
+  s.warmedExactly = m_WarmStats.warmedExactly;
+  s.warmMilliseconds = m_WarmStats.warmMilliseconds;
+  s.newDrawStates = m_WarmStats.newDrawStates;
+  return s;
 }
 
 HRESULT GlDevice9::QueryInterface(REFIID riid, void** ppvObject) {

@@ -27,6 +27,7 @@
 #include <chrono>
 #include <cstdint>
 #include <map>
+#include <unordered_set>
 #include <utility>
 
 #include <epoxy/gl.h>
@@ -34,6 +35,7 @@
 #include "compat/d3d9/d3d9_interfaces.h"
 #include "compat/d3d9/fvf.h"
 #include "compat/d3d9/program_cache.h"
+#include "compat/d3d9/state_table.h"
 
 namespace compat {
 
@@ -104,7 +106,7 @@ class GlDevice9 final : public IDirect3DDevice9 {
     m_UseReference = on;
     m_Dirty |= kProgram;
   }
-  const DeviceProgramStats& ProgramStats() const { return m_Programs.Stats(); }
+  DeviceProgramStats ProgramStats() const;
   DeviceFrameTimes TakeFrameTimes() { return std::exchange(m_FrameTimes, DeviceFrameTimes{}); }
 
   static constexpr int kStages = 8;
@@ -146,6 +148,8 @@ class GlDevice9 final : public IDirect3DDevice9 {
   void ComputeTransform();
   void ComputeLighting();
   void SelectProgram();
+  PipelineState CurrentPipelineState() const;
+  void NoteDrawState();
   void SendUniforms(DeviceProgram& program);
   void SendReferenceSwitches(const ReferenceSwitches& at);
   FixedFunctionState CurrentFixedFunctionState();
@@ -159,6 +163,9 @@ class GlDevice9 final : public IDirect3DDevice9 {
 
   // device_targets.cpp
   void SetFullViewport();
+
+  // device_warmup.cpp
+  void WarmUp();
   UINT TargetWidth() const;
   UINT TargetHeight() const;
 
@@ -203,6 +210,11 @@ class GlDevice9 final : public IDirect3DDevice9 {
   // Programs and the uniform values they read, by group (see UniformGroup).
   ProgramCache m_Programs;
   DeviceProgram* m_Bound = nullptr;  // the program in use
+  ProgramKey m_ProgramKey = 0;       // its key; 0 for the reference program
+  bool m_ProgramSamples = false;     // it samples the texture
+  ProgramKey m_ForcedProgram = 0;    // drawn with instead of the state's own while warming up
+  std::unordered_set<DrawStateKey, DrawStateKeyHash> m_DrawStates;  // met or warmed
+  DeviceProgramStats m_WarmStats;
   std::array<std::uint64_t, kUniformGroups> m_Versions{};
   struct {
     float wvp[16], world[16], viewport[4], offset[2];

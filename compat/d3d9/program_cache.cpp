@@ -2,68 +2,18 @@
 #include "compat/d3d9/program_cache.h"
 
 #include <chrono>
-#include <cinttypes>
 #include <cstdio>
-#include <cstdlib>
-#include <fstream>
-#include <mutex>
-#include <set>
 
 #include "compat/d3d9/gl_program.h"
 #include "compat/d3d9/program_source.h"
+#include "compat/d3d9/state_table.h"
 
 namespace compat {
 namespace {
 
-// The keys the game is known to draw with. The leading 0 is no key (it only keeps the array
-// from being empty); lines are appended by BRISVANE_PROGRAM_KEYS.
-constexpr ProgramKey kKnownPrograms[] = {
-    0,
-#include "compat/d3d9/program_table.inc"
-};
-
 double MillisecondsSince(std::chrono::steady_clock::time_point start) {
   return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
 }
-
-// Appends keys that the built-in table lacks to the file named by BRISVANE_PROGRAM_KEYS, once
-// each: keys already in the file, from earlier runs, are read first.
-class KeyRecorder {
- public:
-  static KeyRecorder& Instance() {
-    static KeyRecorder* recorder = new KeyRecorder;  // used until the last device goes
-    return *recorder;
-  }
-
-  void Record(ProgramKey key, const ProgramChoices& choices) {
-    if (m_Path.empty()) return;
-    std::lock_guard<std::mutex> guard(m_Lock);
-    if (!m_Seen.insert(key).second) return;
-    if (std::FILE* f = std::fopen(m_Path.c_str(), "a")) {
-      std::fprintf(f, "    0x%016" PRIx64 "ull,  // %s\n", key, DescribeProgram(choices).c_str());
-      std::fclose(f);
-    }
-  }
-
- private:
-  KeyRecorder() {
-    const char* path = std::getenv("BRISVANE_PROGRAM_KEYS");
-    if (!path || !*path) return;
-    m_Path = path;
-    for (ProgramKey k : kKnownPrograms) m_Seen.insert(k);
-    std::ifstream in(m_Path);
-    std::string line;
-    while (std::getline(in, line)) {
-      std::size_t at = line.find("0x");
-      if (at != std::string::npos && line.find_first_not_of(' ') == at)
-        m_Seen.insert(std::strtoull(line.c_str() + at, nullptr, 16));
-    }
-  }
-
-  std::string m_Path;
-  std::mutex m_Lock;
-  std::set<ProgramKey> m_Seen;
-};
 
 ProgramUniforms LocationsOf(GLuint p) {
   auto u = [p](const char* name) { return glGetUniformLocation(p, name); };
@@ -105,7 +55,8 @@ std::unique_ptr<DeviceProgram> ProgramCache::Build(const std::string& vertex, co
 
 void ProgramCache::BuildKnown() {
   auto start = std::chrono::steady_clock::now();
-  for (ProgramKey key : kKnownPrograms) {
+  for (const DrawStateKey& state : KnownDrawStates()) {
+    const ProgramKey key = state.program;
     ProgramChoices choices;
     if (!UnpackProgramKey(key, &choices) || m_Programs.count(key)) continue;
     ++m_Stats.known;
@@ -127,10 +78,8 @@ DeviceProgram* ProgramCache::Get(ProgramKey key) {
   auto start = std::chrono::steady_clock::now();
   ProgramChoices choices;
   std::unique_ptr<DeviceProgram> p;
-  if (UnpackProgramKey(key, &choices)) {
-    KeyRecorder::Instance().Record(key, choices);
+  if (UnpackProgramKey(key, &choices))
     p = Build(GeneratedVertexShader(choices), GeneratedFragmentShader(choices), choices.lights);
-  }
   if (p) {
     ++m_Stats.builtLater;
   } else {

@@ -1,8 +1,7 @@
 // The device's programs: one per program key, built from the generated source and kept for the
-// life of the device. The keys in program_table.inc (those the game is known to use) are built
-// when the device is made, so that no frame waits for a compiler; any other key is built when it
-// is first drawn with. BRISVANE_PROGRAM_KEYS=FILE appends every key met that the table lacks to
-// FILE as a table line, so that the table can be brought up to date (see the README).
+// life of the device. The programs of the state table (state_table.h) are built when the device
+// is made, so that no frame waits for a compiler; any other key is built when it is first drawn
+// with.
 #pragma once
 
 #include <epoxy/gl.h>

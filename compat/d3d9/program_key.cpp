@@ -45,6 +45,13 @@ StageChoice ReduceStage(DWORD op, DWORD arg1, DWORD arg2, bool textureBound) {
     default:
       return s;  // operations the device does not emulate keep the colour
   }
+  // Modulating by the white of a missing texture selects the other argument.
+  auto isOne = [](const StageArg& a) { return a.source == StageSource::kOne && !a.complement; };
+  if (s.op == D3DTOP_MODULATE && (isOne(s.arg1) || isOne(s.arg2))) {
+    s.arg1 = isOne(s.arg1) ? s.arg2 : s.arg1;
+    s.arg2 = StageArg{};
+    s.op = D3DTOP_SELECTARG1;
+  }
   if (s.op == D3DTOP_SELECTARG1 && s.arg1 == StageArg{}) s = StageChoice{};  // selects the colour itself
   return s;
 }

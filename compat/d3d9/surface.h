@@ -35,6 +35,7 @@ class GlSurface9 final : public IDirect3DSurface9 {
   UINT Level() const { return m_Level; }
   bool IsDepthStencil() const { return m_Texture == nullptr; }
   bool HasStencil() const { return m_Format == D3DFMT_D24S8; }
+  D3DFORMAT Format() const { return m_Format; }
   UINT Width() const;
   UINT Height() const;
   // Drawing thread: the renderbuffer of a depth-stencil surface, created on first use.

@@ -20,15 +20,20 @@ void SetGlStateCaching(IDirect3DDevice9* device, bool on);
 // same pixels.
 void UseReferenceProgram(IDirect3DDevice9* device, bool on);
 
-// What the device's program cache did: the built-in table's programs are built when the device
-// is made; keys the table lacks are built when first drawn with (a stall in that frame).
+// What the device did about compiling: the state table's programs are built and its draw states
+// drawn once when the device is made; programs the table lacks are built when first drawn with,
+// and a draw state it lacks makes llvmpipe compile in that frame.
 struct DeviceProgramStats {
-  int known = 0;         // valid keys in the built-in table
+  int known = 0;         // programs in the built-in table
   int builtAtStart = 0;  // programs built when the device was made
   double startMilliseconds = 0;
   int builtLater = 0;    // programs built on first use
   double laterMilliseconds = 0;
   int failed = 0;        // keys whose program did not build (drawn with the reference instead)
+  int warmed = 0;        // draw states of the table drawn when the device was made
+  int warmedExactly = 0; // of those, drawn with the very state the table holds
+  double warmMilliseconds = 0;
+  int newDrawStates = 0; // draw states met that the table lacks
 };
 // False for a device that is not the OpenGL one.
 bool GetProgramStats(IDirect3DDevice9* device, DeviceProgramStats* stats);

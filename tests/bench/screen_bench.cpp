@@ -4,14 +4,15 @@
 // game leaves the mode. Per row: the median and 95th percentile of the frame's update (input,
 // steps, characters), draw submission (BeginScene to EndScene) and present, the game's own load
 // (1 - remaining / period of the frame timer) and the longest frame after the first against the
-// median, with the programs the device had to build on first use during the row.
+// median, with the draw states met that the device's state table lacks (each one a compile in
+// its frame: a program, or llvmpipe's machine code for the state).
 //
 // Usage: screen_bench [--frames N] [--size 320] [--dump FILE] [ROW ...]; rows by name (a prefix
 // will do), every row by default; --frames caps every row (a short smoke run); --dump writes
 // every measured frame (row, frame, update, draw, present, load, processor time of all threads)
 // to FILE. Use Xvfb when headless.
-// With BRISVANE_PROGRAM_KEYS=compat/d3d9/program_table.inc it also brings the device's table of
-// programs up to date (see the README).
+// With BRISVANE_DRAW_STATES=compat/d3d9/state_table.inc it also brings the device's state table
+// up to date (see the README).
 #include <time.h>
 #include <unistd.h>
 
@@ -155,7 +156,7 @@ bool RunFrame(Sample* s) {
 
 std::FILE* g_Dump = nullptr;
 
-void PrintRow(const char* name, const std::vector<Sample>& samples, int builtLater) {
+void PrintRow(const char* name, const std::vector<Sample>& samples, int newStates) {
   if (g_Dump)
     for (std::size_t i = 0; i < samples.size(); ++i)
       std::fprintf(g_Dump, "%s\t%zu\t%.3f\t%.3f\t%.3f\t%.3f\t%.3f\n", name, i, samples[i].update, samples[i].draw,
@@ -179,7 +180,7 @@ void PrintRow(const char* name, const std::vector<Sample>& samples, int builtLat
   const double longest = frames.size() > 1 ? *std::max_element(frames.begin() + 1, frames.end()) : 0;
   std::printf(" %6.2f %5.2f", longest, median > 0 ? longest / median : 0);
   std::vector<double> load = column(&Sample::load);
-  std::printf(" %5.0f%% %5.0f%% %5d\n", Percentile(load, 0.5) * 100, Percentile(load, 0.95) * 100, builtLater);
+  std::printf(" %5.0f%% %5.0f%% %5d\n", Percentile(load, 0.5) * 100, Percentile(load, 0.95) * 100, newStates);
   std::fflush(stdout);
 }
 
@@ -217,7 +218,7 @@ bool RunRow(const Row& row, int cap, compat::DeviceProgramStats* startUp) {
   }
   compat::DeviceProgramStats after;
   compat::GetProgramStats(g_Device, &after);
-  PrintRow(row.name, samples, after.builtLater - before.builtLater);
+  PrintRow(row.name, samples, after.newDrawStates - before.newDrawStates);
   CloseGame();
   return true;
 }
@@ -257,7 +258,7 @@ int main(int argc, char** argv) {
 
   std::printf("screen_bench: %dx%d, fast mode, times in ms (median and 95th percentile)\n", g_ScreenW, g_ScreenH);
   std::printf("%-14s %6s %13s %13s %13s %13s %12s %13s %5s\n", "screen", "frames", "update", "draw", "present",
-              "frame", "longest/med", "load", "built");
+              "frame", "longest/med", "load", "new");
   int status = 0;
   compat::DeviceProgramStats startUp;
   for (const Row& row : kRows) {
@@ -265,8 +266,8 @@ int main(int argc, char** argv) {
     for (const std::string& w : wanted) chosen = chosen || std::strncmp(row.name, w.c_str(), w.size()) == 0;
     if (chosen && !RunRow(row, cap, &startUp)) status = 1;
   }
-  std::printf("start-up: %d programs of the device's table built in %.1f ms (at the last start)\n",
-              startUp.builtAtStart, startUp.startMilliseconds);
+  std::printf("start-up (the last one): %d programs built in %.1f ms, %d draw states warmed in %.1f ms\n",
+              startUp.builtAtStart, startUp.startMilliseconds, startUp.warmed, startUp.warmMilliseconds);
   if (g_Dump) std::fclose(g_Dump);
   std::filesystem::current_path(std::filesystem::temp_directory_path());
   std::filesystem::remove_all(dir);
