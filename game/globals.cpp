@@ -5,19 +5,11 @@ int g_DrawInterval = 1;
 int g_ScreenW = 640;
 int g_ScreenH = 480;
 bool g_Windowed = false;
-bool g_SoundOn = true;
-bool g_WaterEffectOn = true;
-bool g_StencilEffectOn = true;
 bool g_Cleared = false;
 
-HWND g_hWnd = nullptr;
 bool g_Active = false;
 
-int g_GameMode = 0;
 bool g_Paused = false;
-int g_ViewMode = 0;
-int g_Lives = 3;
-int g_Score = 0;
 int g_ContinueMode = 4;
 
 CCharacterSystem* g_CharacterSystem = nullptr;

@@ -1,9 +1,11 @@
-// The game-wide state of the shell: settings from "Config.dat", the window, the game mode and
-// what the shell and stage play share (lives, score, view mode). Plain globals that live for the
-// whole run; nothing here is saved.
+// The game-wide state of the shell: its settings from "Config.dat", the window's activity and
+// the frame driver's own words, beside what it shares with stage play (common/game_state.h).
+// Plain globals that live for the whole run; nothing here is saved.
 #pragma once
 
 #include <windows.h>
+
+#include "common/game_state.h"
 
 class CCharacterSystem;
 class CThread;
@@ -13,23 +15,13 @@ extern int g_DrawInterval;      // draw every 1st, 2nd or 4th frame (F1 cycles i
 extern int g_ScreenW;           // 640 or 320
 extern int g_ScreenH;           // 480 or 240
 extern bool g_Windowed;
-extern bool g_SoundOn;
-extern bool g_WaterEffectOn;
-extern bool g_StencilEffectOn;  // cleared by InitGame on a 16-bit depth buffer
 extern bool g_Cleared;          // the clear record existed at start and is not ignored
 
 // The window.
-extern HWND g_hWnd;
 extern bool g_Active;  // frames run only while the window is active
 
 // Game state.
-extern int g_GameMode;      // 0 start-up, 1 maker logo, 2 opening, 3 title, 4..16 loading of
-                            // stage 1..13, 17..29 play of stage 1..13, 30 idle, 31 continue,
-                            // 32 ending, 33 quit
 extern bool g_Paused;
-extern int g_ViewMode;      // 0, 1, 2; cycled by X
-extern int g_Lives;
-extern int g_Score;
 extern int g_ContinueMode;  // the loading mode that a chosen continue resumes
 
 // The character system: created by InitGame, deleted by EndGame.

@@ -1,11 +1,12 @@
-// Stage play as the frame driver sees it. The stages, their loader and their render paths are
-// not part of the game yet: a stage's loading mode shows its stage-title screen and then the game
-// waits in the play mode, where Esc still quits.
+// Stage play as the frame driver sees it: a stage's loader thread and its step.
 #include "game/stage_link.h"
 
-CThread* NewStageLoader(int) { return nullptr; }
+#include "stage/stage_loader.h"
+#include "stage/stages/stage_steps.h"
 
-int RunStageStep(int) { return 0; }
+CThread* NewStageLoader(int stage) { return new CStageLoadThread(stage); }
+
+int RunStageStep(int stage) { return StepStage(stage); }
 
 void SetUpStageRenderPath(int) {}
 

@@ -4,7 +4,7 @@
 
 class CThread;
 
-// A new, not yet started loader for stage 1..13, or null when there is nothing to load.
+// A new, not yet started loader for stage 1..13.
 CThread* NewStageLoader(int stage);
 
 // The step of stage 1..13, called once a frame once its loader has finished: 0 while the stage

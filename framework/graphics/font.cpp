@@ -2,7 +2,7 @@
 #include "framework/graphics/font.h"
 
 #include "framework/graphics/directx9.h"
-#include "game/virtual_screen.h"
+#include "framework/graphics/virtual_screen.h"
 
 CFont g_Font;
 

@@ -4,13 +4,13 @@
 #include <algorithm>
 
 #include "framework/graphics/directx9.h"
+#include "framework/graphics/screen_quad.h"
 #include "framework/input/input.h"
 #include "framework/sound/sound.h"
-#include "game/fades.h"
 #include "game/globals.h"
 #include "game/screen_steps.h"
-#include "game/screens/game_logo.h"
-#include "game/screens/screen_quad.h"
+#include "ui/fades.h"
+#include "ui/game_logo.h"
 
 int ContinueDigit(int age) { return std::max(9 - (age - kContinueInputAge) / 60, 0); }
 

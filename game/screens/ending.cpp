@@ -5,11 +5,11 @@
 
 #include "framework/graphics/directx9.h"
 #include "framework/graphics/mesh/d3dx_object.h"
+#include "framework/graphics/screen_quad.h"
 #include "framework/sound/sound.h"
-#include "game/fades.h"
 #include "game/globals.h"
 #include "game/screen_steps.h"
-#include "game/screens/screen_quad.h"
+#include "ui/fades.h"
 
 namespace {
 

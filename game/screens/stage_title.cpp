@@ -4,11 +4,11 @@
 #include <algorithm>
 
 #include "framework/graphics/directx9.h"
+#include "framework/graphics/screen_quad.h"
 #include "framework/sound/sound.h"
-#include "game/fades.h"
 #include "game/globals.h"
 #include "game/screen_steps.h"
-#include "game/screens/screen_quad.h"
+#include "ui/fades.h"
 
 int StageTitleFadeInAlpha(int age, int start) { return age <= start ? 0 : std::min(2 * (age - start), 255); }
 

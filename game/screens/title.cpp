@@ -4,11 +4,11 @@
 #include "framework/graphics/directx9.h"
 #include "framework/graphics/font.h"
 #include "framework/graphics/mesh/d3dx_object.h"
+#include "framework/graphics/screen_quad.h"
 #include "framework/input/input.h"
 #include "framework/sound/sound.h"
-#include "game/fades.h"
 #include "game/globals.h"
-#include "game/screens/screen_quad.h"
+#include "ui/fades.h"
 
 TitleState g_TitleState = 0;
 int g_TitleFrame = 0;

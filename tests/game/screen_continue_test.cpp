@@ -8,24 +8,24 @@
 #include <string>
 #include <vector>
 
-#include "game/screen_fixture.h"
 #include "compat/win32/test_env.h"
 #include "framework/character/character.h"
 #include "framework/graphics/directx9.h"
+#include "framework/graphics/light.h"
+#include "framework/graphics/safe_texture.h"
 #include "framework/input/input.h"
 #include "game/globals.h"
+#include "game/screen_fixture.h"
 #include "game/screen_steps.h"
-#include "game/startup.h"
 #include "game/screens/continue_screen.h"
-#include "game/screens/game_logo.h"
-#include "game/fades.h"
 #include "game/screens/ending.h"
 #include "game/screens/maker_logo.h"
 #include "game/screens/opening.h"
 #include "game/screens/stage_title.h"
 #include "game/screens/title.h"
-#include "framework/graphics/light.h"
-#include "framework/graphics/safe_texture.h"
+#include "game/startup.h"
+#include "ui/fades.h"
+#include "ui/game_logo.h"
 
 namespace {
 

@@ -9,16 +9,16 @@
 #include <string>
 #include <vector>
 
-#include "game/screen_fixture.h"
 #include "compat/win32/test_env.h"
 #include "framework/character/character.h"
 #include "framework/graphics/directx9.h"
 #include "framework/input/input.h"
 #include "game/globals.h"
+#include "game/screen_fixture.h"
 #include "game/startup.h"
-#include "game/screens/game_logo.h"
-#include "game/screens/game_over.h"
-#include "game/screens/stage_clear.h"
+#include "ui/game_logo.h"
+#include "ui/game_over.h"
+#include "ui/stage_clear.h"
 
 namespace {
 

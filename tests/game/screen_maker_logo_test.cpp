@@ -4,10 +4,10 @@
 
 #include <cmath>
 
-#include "game/fades.h"
-#include "game/screen_steps.h"
 #include "game/screen_fixture.h"
+#include "game/screen_steps.h"
 #include "game/screens/maker_logo.h"
+#include "ui/fades.h"
 
 TEST(MakerLogo, TimedLevels) {
   struct Case {

@@ -3,8 +3,8 @@
 
 #include <string>
 
-#include "game/fades.h"
 #include "game/game_main.h"
+#include "ui/fades.h"
 
 TEST(HotKeys, F1CyclesTheDrawIntervalThroughOneTwoFour) {
   struct Case { int from, to; };

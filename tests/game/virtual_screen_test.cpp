@@ -13,7 +13,7 @@
 #include "framework/graphics/directx9.h"
 #include "framework/graphics/font.h"
 #include "framework/graphics/recording_device.h"
-#include "game/virtual_screen.h"
+#include "framework/graphics/virtual_screen.h"
 
 namespace {
 

@@ -1,5 +1,5 @@
 // Corner layout of virtual-screen quads.
-#include "game/screens/screen_quad.h"
+#include "framework/graphics/screen_quad.h"
 
 namespace {
 

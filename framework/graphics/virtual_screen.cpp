@@ -1,5 +1,5 @@
 // The virtual-screen drawing wrappers.
-#include "game/virtual_screen.h"
+#include "framework/graphics/virtual_screen.h"
 
 #include "framework/graphics/directx9.h"
 

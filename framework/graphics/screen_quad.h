@@ -4,7 +4,7 @@
 
 #include <d3d9.h>
 
-#include "game/virtual_screen.h"
+#include "framework/graphics/virtual_screen.h"
 
 // A rectangle in virtual-screen units, or a rectangle of texture coordinates.
 struct ScreenRect {

@@ -1,13 +1,13 @@
 // The game-over overlay.
-#include "game/screens/game_over.h"
+#include "ui/game_over.h"
 
 #include <cstdlib>
 
+#include "common/game_state.h"
 #include "framework/graphics/directx9.h"
+#include "framework/graphics/screen_quad.h"
 #include "framework/sound/sound.h"
-#include "game/globals.h"
-#include "game/screens/game_logo.h"
-#include "game/screens/screen_quad.h"
+#include "ui/game_logo.h"
 
 CGameOver::CGameOver(GameOverKind kind) : m_MusicSlot(-1), m_Kind(kind) {
   m_DepthKey = -10000.0f;

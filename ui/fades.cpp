@@ -1,11 +1,11 @@
 // The four fade characters share one quad and differ in colour and direction.
-#include "game/fades.h"
+#include "ui/fades.h"
 
 #include <d3d9.h>
 
 #include "framework/graphics/directx9.h"
 #include "framework/graphics/safe_texture.h"
-#include "game/virtual_screen.h"
+#include "framework/graphics/virtual_screen.h"
 
 namespace {
 

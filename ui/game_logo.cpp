@@ -1,11 +1,11 @@
 // The game's logo line: wave-in grid, steady quad and fade-out.
-#include "game/screens/game_logo.h"
+#include "ui/game_logo.h"
 
 #include <algorithm>
 #include <cmath>
 
 #include "framework/graphics/directx9.h"
-#include "game/screens/screen_quad.h"
+#include "framework/graphics/screen_quad.h"
 
 namespace {
 

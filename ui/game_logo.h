@@ -6,7 +6,7 @@
 
 #include "framework/character/character.h"
 #include "framework/graphics/safe_texture.h"
-#include "game/virtual_screen.h"
+#include "framework/graphics/virtual_screen.h"
 
 // Which line of the logo sheet, and its timing.
 using GameLogoMode = int;

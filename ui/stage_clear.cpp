@@ -1,9 +1,9 @@
 // The stage-clear overlay.
-#include "game/screens/stage_clear.h"
+#include "ui/stage_clear.h"
 
+#include "common/game_state.h"
 #include "framework/sound/sound.h"
-#include "game/globals.h"
-#include "game/screens/game_logo.h"
+#include "ui/game_logo.h"
 
 CStageClear::CStageClear() : m_MusicSlot(-1) {
   SetLife(kStageClearLife);

@@ -1,0 +1,6 @@
+// The caution banner.
+#include "stage/caution.h"
+
+CCaution::CCaution() {}
+CCaution::~CCaution() = default;
+int CCaution::Draw() { return 1; }

@@ -1,0 +1,31 @@
+// The rippling water of the water stages: an 86 × 86 height field over the map, animated by a
+// damped wave equation on three rotating buffers, drawn as one indexed strip whose texture
+// coordinates follow the slope so that the environment picture seems reflected. With the water
+// option off it stands still as one flat translucent square.
+#pragma once
+
+#include <cstdint>
+
+#include "framework/character/character.h"
+#include "framework/graphics/safe_texture.h"
+#include "stage/effects/billboard.h"
+
+constexpr int kWaterGrid = 86;
+constexpr int kWaterVertices = kWaterGrid * kWaterGrid;             // 7,396
+constexpr int kWaterIndices = 2 * kWaterGrid * (kWaterGrid - 1);    // 14,620
+
+class CWaterSurface : public CCharacter {
+ public:
+  CWaterSurface();
+  ~CWaterSurface() override;
+  int Update() override;  // one wave step (water option on)
+  int Draw() override;
+
+  // Sets one cell of the buffer numbered age mod 3 to h; a point off the grid is ignored.
+  void AddRipple(float x, float z, float h);
+
+  CD3DSafeTexture m_EnvMap;  // ".\data\graphics\envmap.bmp"
+  float m_Heights[3][kWaterVertices];
+  EffectVertex m_Vertices[kWaterVertices];
+  std::uint16_t m_Indices[kWaterIndices];
+};
