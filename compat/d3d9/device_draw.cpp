@@ -493,6 +493,16 @@ void GlDevice9::ApplyTarget() {
   glBindTexture(GL_TEXTURE_2D, m_Textures[0] ? m_Textures[0]->GlName() : 0);
 }
 
+void GlDevice9::NoteStencilWrites() {
+  const auto& rs = m_RenderStates;
+  if (!rs[D3DRS_STENCILENABLE] || !m_DepthStencil || !m_DepthStencil->HasStencil()) return;
+  if (!(rs[D3DRS_STENCILWRITEMASK] & 0xFF)) return;
+  if (rs[D3DRS_STENCILFAIL] == D3DSTENCILOP_KEEP && rs[D3DRS_STENCILZFAIL] == D3DSTENCILOP_KEEP &&
+      rs[D3DRS_STENCILPASS] == D3DSTENCILOP_KEEP)
+    return;
+  m_DepthStencil->NoteStencilWritten();
+}
+
 void GlDevice9::BindVertices(const void* data, UINT stride) {
   const FvfLayout& l = Layout();
   const auto* base = static_cast<const std::uint8_t*>(data);
@@ -529,6 +539,7 @@ HRESULT GlDevice9::DrawPrimitiveUP(D3DPRIMITIVETYPE PrimitiveType, UINT Primitiv
   UINT vertices = VerticesForPrimitives(PrimitiveType, PrimitiveCount);
   if (!pVertexStreamZeroData || vertices == 0 || VertexStreamZeroStride == 0) return D3DERR_INVALIDCALL;
   Flush();
+  NoteStencilWrites();
   BindVertices(pVertexStreamZeroData, VertexStreamZeroStride);
   glDrawArrays(PrimitiveMode(PrimitiveType), 0, static_cast<GLsizei>(vertices));
   return D3D_OK;
@@ -542,6 +553,7 @@ HRESULT GlDevice9::DrawIndexedPrimitiveUP(D3DPRIMITIVETYPE PrimitiveType, UINT M
     return D3DERR_INVALIDCALL;
   if (IndexDataFormat != D3DFMT_INDEX16 && IndexDataFormat != D3DFMT_INDEX32) return D3DERR_INVALIDCALL;
   Flush();
+  NoteStencilWrites();
   BindVertices(pVertexStreamZeroData, VertexStreamZeroStride);
   glDrawRangeElements(PrimitiveMode(PrimitiveType), MinVertexIndex, MinVertexIndex + NumVertices - 1,
                       static_cast<GLsizei>(indices),

@@ -126,9 +126,16 @@ HRESULT GlDevice9::Clear(DWORD Count, const D3DRECT* pRects, DWORD Flags, D3DCOL
     glClearDepth(std::clamp(Z, 0.0f, 1.0f));
     bits |= GL_DEPTH_BUFFER_BIT;
   }
-  if (Flags & D3DCLEAR_STENCIL) {
-    glClearStencil(static_cast<GLint>(Stencil & 0xFF));
+  // A stencil known to hold one value everywhere is cleared to that value with the depth.
+  DWORD stencil = Stencil & 0xFF;
+  const bool stencilToo = (Flags & D3DCLEAR_ZBUFFER) && !(Flags & D3DCLEAR_STENCIL) && m_DepthStencil->HasStencil() &&
+                          m_DepthStencil->StencilIsUniform(&stencil);
+  if ((Flags & D3DCLEAR_STENCIL) || stencilToo) {
+    glClearStencil(static_cast<GLint>(stencil));
     bits |= GL_STENCIL_BUFFER_BIT;
+    const bool whole = Count == 0 && m_Viewport.X == 0 && m_Viewport.Y == 0 &&
+                       m_Viewport.Width >= m_DepthStencil->Width() && m_Viewport.Height >= m_DepthStencil->Height();
+    m_DepthStencil->NoteStencilCleared(stencil, whole);
   }
   if (!bits) return D3D_OK;
   // Clear writes whatever the write masks say; the masks are put back by the next draw.
@@ -163,7 +170,12 @@ HRESULT GlDevice9::Present(const RECT* /*pSourceRect*/, const RECT* /*pDestRect*
   CollectGlGarbage();
   GLuint source = m_BackBuffer->GlName();
   glBindFramebuffer(GL_READ_FRAMEBUFFER, m_ReadFramebuffer);
-  glFramebufferTexture2D(GL_READ_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, source, 0);
+  // Attaching anew makes Mesa validate the framebuffer again; the back buffer changes only when
+  // it is made again.
+  if (m_PresentSource != source) {
+    glFramebufferTexture2D(GL_READ_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, source, 0);
+    m_PresentSource = source;
+  }
   glBindFramebuffer(GL_DRAW_FRAMEBUFFER, 0);
   int dw = 0, dh = 0;
   SDL_GL_GetDrawableSize(m_Window, &dw, &dh);
@@ -183,8 +195,8 @@ HRESULT GlDevice9::Present(const RECT* /*pSourceRect*/, const RECT* /*pDestRect*
   glBlitFramebuffer(0, 0, w, h, x0, y0 + sh, x0 + sw, y0, GL_COLOR_BUFFER_BIT,
                     (sw == w && sh == h) ? GL_NEAREST : GL_LINEAR);
   SDL_GL_SwapWindow(m_Window);
+  // The drawing target's framebuffer is bound again as it was, attachments untouched.
   glBindFramebuffer(GL_FRAMEBUFFER, m_Framebuffer);
-  m_Dirty |= kTarget;
   m_FrameTimes.presentMilliseconds +=
       std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
   return D3D_OK;

@@ -159,6 +159,7 @@ class GlDevice9 final : public IDirect3DDevice9 {
   void ApplyViewport();
   void ApplyTarget();
   void BindVertices(const void* data, UINT stride);
+  void NoteStencilWrites();
   static std::uint32_t GroupOfRenderState(DWORD state);
 
   // device_targets.cpp
@@ -203,6 +204,7 @@ class GlDevice9 final : public IDirect3DDevice9 {
   std::uint32_t m_Dirty = kAll;
   GLuint m_Framebuffer = 0;      // the drawing target's attachments
   GLuint m_ReadFramebuffer = 0;  // the back buffer as the source of Present
+  GLuint m_PresentSource = 0;    // the texture attached to it; 0 when it must be attached again
   GLuint m_Sampler = 0;
   FvfLayout m_Layout;
   DWORD m_LayoutFvf = 0xFFFFFFFF;

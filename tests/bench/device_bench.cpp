@@ -3,10 +3,12 @@
 // small textured pre-transformed quads each with its own state changes (HUD, particles, text),
 // ten full-screen blended quads (fill rate), and the strip and the small quads together. Each
 // case is also drawn by plain OpenGL (raw_baseline.h) in the same run, in alternating rounds so
-// that other load on the machine falls on both alike, and the ratio of the medians is printed.
+// that other load on the machine falls on both alike, and the ratio of the medians is printed:
+// of wall time, and of processor time (all threads), which other load disturbs less.
 // Usage: device_bench [frames [case]] (default 200 frames, every case); a case name alone (for
 // a profiler) runs only that case. Runs in hidden windows; use Xvfb when headless.
 #include <SDL.h>
+#include <time.h>
 
 #include <algorithm>
 #include <chrono>
@@ -43,6 +45,12 @@ D3DMATRIX Multiply(const D3DMATRIX& a, const D3DMATRIX& b) {
     for (int j = 0; j < 4; ++j)
       for (int k = 0; k < 4; ++k) r.m[i][j] += a.m[i][k] * b.m[k][j];
   return r;
+}
+
+double ProcessCpuMilliseconds() {
+  timespec t{};
+  clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
+  return static_cast<double>(t.tv_sec) * 1e3 + static_cast<double>(t.tv_nsec) / 1e6;
 }
 
 double Median(std::vector<double> v) {
@@ -247,18 +255,24 @@ int main(int argc, char** argv) {
     }
     raw.Finish();
   };
-  auto msPerFrame = [](const std::function<void()>& frames, int count) {
+  struct Cost {
+    double wall, cpu;  // ms a frame
+  };
+  auto measure = [](const std::function<void()>& frames, int count) {
+    const double cpu = ProcessCpuMilliseconds();
     auto start = std::chrono::steady_clock::now();
     frames();
-    return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count() / count;
+    return Cost{std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count() / count,
+                (ProcessCpuMilliseconds() - cpu) / count};
   };
 
-  constexpr int kRounds = 5;
+  constexpr int kRounds = 10;
   const int perRound = std::max(1, frames / kRounds);
   std::printf("device_bench: %d frames at 640x480 in %d rounds; strip %u triangles over %d vertices; %d quads; "
               "%d full-screen quads\n",
               perRound * kRounds, kRounds, triangles, kGrid * kGrid, kQuads, kFills);
-  std::printf("  %-12s %10s %10s %7s\n", "case", "device ms", "OpenGL ms", "ratio");
+  std::printf("  %-12s %10s %10s %7s   %10s %10s %7s\n", "case", "device ms", "OpenGL ms", "ratio", "device cpu",
+              "OpenGL cpu", "ratio");
   const char* only = argc > 2 ? argv[2] : nullptr;
   for (Run run : {Run{"empty", false, false, false}, Run{"strip", true, false, false}, Run{"quads", false, true, false},
                   Run{"fill", false, false, true}, Run{"strip+quads", true, true, false}}) {
@@ -266,13 +280,18 @@ int main(int argc, char** argv) {
     // A round of each first, unmeasured, so that neither side pays for first-use work.
     deviceFrames(run, 1, 0);
     rawFrames(run, 1, 0);
-    std::vector<double> deviceMs, rawMs;
+    std::vector<double> deviceMs, rawMs, deviceCpu, rawCpu;
     for (int r = 0; r < kRounds; ++r) {
-      deviceMs.push_back(msPerFrame([&] { deviceFrames(run, perRound, r * perRound); }, perRound));
-      rawMs.push_back(msPerFrame([&] { rawFrames(run, perRound, r * perRound); }, perRound));
+      const Cost d = measure([&] { deviceFrames(run, perRound, r * perRound); }, perRound);
+      const Cost g = measure([&] { rawFrames(run, perRound, r * perRound); }, perRound);
+      deviceMs.push_back(d.wall);
+      deviceCpu.push_back(d.cpu);
+      rawMs.push_back(g.wall);
+      rawCpu.push_back(g.cpu);
     }
-    const double d = Median(deviceMs), g = Median(rawMs);
-    std::printf("  %-12s %10.3f %10.3f %7.2f\n", run.name, d, g, g > 0 ? d / g : 0.0);
+    const double d = Median(deviceMs), g = Median(rawMs), dc = Median(deviceCpu), gc = Median(rawCpu);
+    std::printf("  %-12s %10.3f %10.3f %7.2f   %10.3f %10.3f %7.2f\n", run.name, d, g, g > 0 ? d / g : 0.0, dc, gc,
+                gc > 0 ? dc / gc : 0.0);
   }
   SDL_GL_MakeCurrent(deviceWindow, deviceContext);
   device->SetTexture(0, nullptr);

@@ -102,7 +102,7 @@ bool RawBaseline::Init(const RawScene& scene) {
   SDL_Window* previousWindow = SDL_GL_GetCurrentWindow();
   SDL_GLContext previous = SDL_GL_GetCurrentContext();
   SDL_GL_SetAttribute(SDL_GL_DEPTH_SIZE, 24);
-  SDL_GL_SetAttribute(SDL_GL_STENCIL_SIZE, 8);
+  SDL_GL_SetAttribute(SDL_GL_STENCIL_SIZE, 0);  // nothing here uses a stencil
   m_Window = SDL_CreateWindow("raw", 0, 0, scene.width, scene.height, SDL_WINDOW_OPENGL | SDL_WINDOW_HIDDEN);
   if (!m_Window) return false;
   m_Context = SDL_GL_CreateContext(m_Window);

@@ -35,8 +35,8 @@
 #include "game/game_main.h"
 #include "game/globals.h"
 #include "game/screen_steps.h"
-#include "game/screens/game_over.h"
-#include "game/screens/stage_clear.h"
+#include "ui/game_over.h"
+#include "ui/stage_clear.h"
 #include "game/screens/title.h"
 #include "game/win_main.h"
 
@@ -59,6 +59,10 @@ struct Row {
   void (*setUp)() = nullptr;  // characters added after start-up
 };
 
+// A stage's heaviest moment becomes a row once stage play draws, for example
+//   {"stage 6 boss", 3 + 6, 16 + 6, 2400, 600, {{1000, 'Z'}, {1001, VK_LEFT}}},
+// which starts in the stage's loading mode, runs its play mode to its 2400th frame unmeasured,
+// then measures 600 frames, with the keys a player would press (by frame since start-up).
 const Row kRows[] = {
     {"maker logo", 1, 1, 0, 600},
     {"opening", 2, 2, 0, 3000},
@@ -185,7 +189,7 @@ void PrintRow(const char* name, const std::vector<Sample>& samples, int newState
 }
 
 // Starts the game, runs the row and closes the game. False when the game did not start.
-bool RunRow(const Row& row, int cap, compat::DeviceProgramStats* startUp) {
+bool RunRow(const Row& row, int cap, compat::DeviceProgramStats* startUp, int* newStates) {
   if (!OpenWindow()) return false;
   Sample s;
   if (!RunFrame(&s) || g_GameMode != 1) {
@@ -219,6 +223,7 @@ bool RunRow(const Row& row, int cap, compat::DeviceProgramStats* startUp) {
   compat::DeviceProgramStats after;
   compat::GetProgramStats(g_Device, &after);
   PrintRow(row.name, samples, after.newDrawStates - before.newDrawStates);
+  *newStates += after.newDrawStates - before.newDrawStates;
   CloseGame();
   return true;
 }
@@ -261,11 +266,15 @@ int main(int argc, char** argv) {
               "frame", "longest/med", "load", "new");
   int status = 0;
   compat::DeviceProgramStats startUp;
+  int newStates = 0;
   for (const Row& row : kRows) {
     bool chosen = wanted.empty();
     for (const std::string& w : wanted) chosen = chosen || std::strncmp(row.name, w.c_str(), w.size()) == 0;
-    if (chosen && !RunRow(row, cap, &startUp)) status = 1;
+    if (chosen && !RunRow(row, cap, &startUp, &newStates)) status = 1;
   }
+  if (newStates > 0)
+    std::printf("%d draw states are missing from compat/d3d9/state_table.inc: see the README to update it\n",
+                newStates);
   std::printf("start-up (the last one): %d programs built in %.1f ms, %d draw states warmed in %.1f ms\n",
               startUp.builtAtStart, startUp.startMilliseconds, startUp.warmed, startUp.warmMilliseconds);
   if (g_Dump) std::fclose(g_Dump);

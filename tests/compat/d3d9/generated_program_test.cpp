@@ -429,6 +429,26 @@ TEST(GeneratedPrograms, DrawWhatTheReferenceProgramDraws) {
   }
 }
 
+// After a reset the programs kept by the device draw with the new state's values, not with
+// values they held before.
+TEST(GeneratedPrograms, DrawAfterAResetAsOnAFreshDevice) {
+  for (const Scene& scene : kScenes) {
+    const std::vector<Rgb> fresh = Draw(scene, false);
+    Device d(kSize, kSize);
+    ASSERT_TRUE(d.get());
+    {
+      Textures textures(d.get());
+      scene.draw(d, textures);
+      d->SetTexture(0, nullptr);
+    }
+    ASSERT_EQ(d->Reset(&d.params()), D3D_OK);
+    Textures textures(d.get());
+    d->Clear(0, nullptr, D3DCLEAR_TARGET | D3DCLEAR_ZBUFFER | D3DCLEAR_STENCIL, 0xFF304050, 1.0f, 0);
+    scene.draw(d, textures);
+    EXPECT_TRUE(d.Read() == fresh) << scene.name;
+  }
+}
+
 // The scenes must show something, or the comparison above proves nothing.
 TEST(GeneratedPrograms, ScenesDrawSomething) {
   for (const Scene& scene : kScenes) {

@@ -1,9 +1,11 @@
-// Program keys: states that draw alike share a key, states that draw differently do not, and the
-// packed key reads back as the same choices. And the device builds every key of its table.
+// Program and pipeline keys: states that draw alike share a program key, states that draw
+// differently do not, and packed keys read back. And the device warms up its state table.
 #include <gtest/gtest.h>
 
 #include "compat/d3d9/device_fixture.h"
+#include "compat/d3d9/pipeline_key.h"
 #include "compat/d3d9/program_key.h"
+#include "compat/d3d9/state_table.h"
 #include "compat/d3d9/test_hooks.h"
 
 using compat::ChooseProgram;
@@ -141,7 +143,9 @@ TEST(ProgramKey, PackedKeysReadBackAndForeignOnesAreRefused) {
   EXPECT_FALSE(compat::UnpackProgramKey(key | (1ull << 3), &ignored)) << "lit pre-transformed vertices";
 }
 
-TEST(ProgramKey, TheDeviceBuildsEveryKeyOfItsTableWhenItIsMade) {
+// The device builds the programs of its state table and draws each of its states once when it
+// is made, with the very state recorded; what the table lacks is built on first use.
+TEST(ProgramKey, TheDeviceWarmsUpItsStateTableWhenItIsMade) {
   testing_device::Device d(16, 16);
   ASSERT_TRUE(d.get());
   compat::DeviceProgramStats stats;
@@ -149,14 +153,52 @@ TEST(ProgramKey, TheDeviceBuildsEveryKeyOfItsTableWhenItIsMade) {
   EXPECT_EQ(stats.failed, 0);
   EXPECT_EQ(stats.builtAtStart, stats.known);
   EXPECT_EQ(stats.builtLater, 0);
-  // A key the table lacks is built when first drawn with.
+  EXPECT_EQ(stats.warmed, static_cast<int>(compat::KnownDrawStates().size()));
+  EXPECT_EQ(stats.warmedExactly, stats.warmed);
+  EXPECT_EQ(stats.newDrawStates, 0);
+  // The warm-up leaves the default state behind.
+  DWORD v = 0;
+  d->GetRenderState(D3DRS_ALPHABLENDENABLE, &v);
+  EXPECT_EQ(v, 0u);
   d->SetRenderState(D3DRS_FOGENABLE, TRUE);
   d->SetRenderState(D3DRS_FOGTABLEMODE, D3DFOG_EXP2);
   d->SetTextureStageState(0, D3DTSS_COLOROP, D3DTOP_ADDSIGNED2X);
   d.Rect(0, 0, 16, 16, 0xFF808080);
   ASSERT_TRUE(compat::GetProgramStats(d.get(), &stats));
   EXPECT_EQ(stats.builtLater, 1);
+  EXPECT_EQ(stats.newDrawStates, 1);
   EXPECT_EQ(stats.failed, 0);
+}
+
+TEST(PipelineKey, PackedStatesReadBack) {
+  compat::PipelineState s;
+  s.fvf = D3DFVF_XYZRHW | D3DFVF_DIFFUSE | D3DFVF_TEX1;
+  s.blend = true;
+  s.srcBlend = D3DBLEND_INVDESTCOLOR;
+  s.destBlend = D3DBLEND_INVSRCCOLOR;
+  s.blendOp = D3DBLENDOP_ADD;
+  s.depthTest = true;
+  s.depthFunc = D3DCMP_LESSEQUAL;
+  s.stencil = true;
+  s.stencilFunc = D3DCMP_ALWAYS;
+  s.stencilFail = s.stencilZFail = D3DSTENCILOP_KEEP;
+  s.stencilPass = D3DSTENCILOP_DECR;
+  s.colorMask = 7;
+  s.fillMode = D3DFILL_WIREFRAME;
+  s.sampled = true;
+  s.textureOpaque = true;
+  s.minFilter = s.magFilter = s.mipFilter = D3DTEXF_LINEAR;
+  s.addressU = D3DTADDRESS_WRAP;
+  s.addressV = D3DTADDRESS_CLAMP;
+  s.depthFormat = 2;
+  compat::PipelineKey key = 0;
+  ASSERT_TRUE(compat::PackPipelineKey(s, &key));
+  compat::PipelineState back;
+  ASSERT_TRUE(compat::UnpackPipelineKey(key, &back));
+  EXPECT_TRUE(back == s);
+  // A second set of texture coordinates is not kept: such a state is not recorded.
+  s.fvf = D3DFVF_XYZ | D3DFVF_TEX2;
+  EXPECT_FALSE(compat::PackPipelineKey(s, &key));
 }
 
 }  // namespace
