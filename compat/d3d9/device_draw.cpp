@@ -113,6 +113,9 @@ bool GlDevice9::InitGl(const char** /*error*/) {
   glDisable(GL_DITHER);
   glPixelStorei(GL_PACK_ALIGNMENT, 1);
   glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
+  // What an absent vertex field reads (see BindVertices): every array starts switched off.
+  glVertexAttrib4f(kColor, 1, 1, 1, 1);
+  m_VertexArrays = 0;
   m_Programs.BuildKnown();
   return true;
 }
@@ -506,32 +509,32 @@ void GlDevice9::NoteStencilWrites() {
 void GlDevice9::BindVertices(const void* data, UINT stride) {
   const FvfLayout& l = Layout();
   const auto* base = static_cast<const std::uint8_t*>(data);
-  glVertexAttribPointer(kPosition, l.pretransformed ? 4 : 3, GL_FLOAT, GL_FALSE, static_cast<GLsizei>(stride),
+  const auto s = static_cast<GLsizei>(stride);
+  glVertexAttribPointer(kPosition, l.pretransformed ? 4 : 3, GL_FLOAT, GL_FALSE, s,
                         base + (l.position < 0 ? 0 : l.position));
-  glEnableVertexAttribArray(kPosition);
-  if (l.normal >= 0) {
-    glVertexAttribPointer(kNormal, 3, GL_FLOAT, GL_FALSE, static_cast<GLsizei>(stride), base + l.normal);
-    glEnableVertexAttribArray(kNormal);
-  } else {
-    glDisableVertexAttribArray(kNormal);
-    glVertexAttrib3f(kNormal, 0, 0, 0);
+  if (l.normal >= 0) glVertexAttribPointer(kNormal, 3, GL_FLOAT, GL_FALSE, s, base + l.normal);
+  // D3DCOLOR bytes are B, G, R, A in memory.
+  if (l.diffuse >= 0) glVertexAttribPointer(kColor, GL_BGRA, GL_UNSIGNED_BYTE, GL_TRUE, s, base + l.diffuse);
+  if (l.texCoord0 >= 0)
+    glVertexAttribPointer(kTexCoord, l.texCoord0Size < 2 ? 1 : 2, GL_FLOAT, GL_FALSE, s, base + l.texCoord0);
+  const unsigned wanted = 1u << kPosition | (l.normal >= 0 ? 1u << kNormal : 0) |
+                          (l.diffuse >= 0 ? 1u << kColor : 0) | (l.texCoord0 >= 0 ? 1u << kTexCoord : 0);
+  // Arrays are switched only when the format changes (each switch makes Mesa validate the
+  // vertex state again). An absent field reads as the platform has it: a missing colour is
+  // white, a missing normal or coordinate zero. Drawing from an array leaves that attribute's
+  // value undefined, so it is set again whenever its array is switched off.
+  const unsigned changed = m_StateCaching ? wanted ^ m_VertexArrays : 0xFu;
+  for (GLuint a = kPosition; a <= kTexCoord; ++a) {
+    if (!(changed >> a & 1u)) continue;
+    if (wanted >> a & 1u) {
+      glEnableVertexAttribArray(a);
+    } else {
+      glDisableVertexAttribArray(a);
+      if (a == kColor) glVertexAttrib4f(a, 1, 1, 1, 1);
+      else glVertexAttrib4f(a, 0, 0, 0, 1);
+    }
   }
-  if (l.diffuse >= 0) {
-    // D3DCOLOR bytes are B, G, R, A in memory.
-    glVertexAttribPointer(kColor, GL_BGRA, GL_UNSIGNED_BYTE, GL_TRUE, static_cast<GLsizei>(stride), base + l.diffuse);
-    glEnableVertexAttribArray(kColor);
-  } else {
-    glDisableVertexAttribArray(kColor);
-    glVertexAttrib4f(kColor, 1, 1, 1, 1);
-  }
-  if (l.texCoord0 >= 0) {
-    glVertexAttribPointer(kTexCoord, l.texCoord0Size < 2 ? 1 : 2, GL_FLOAT, GL_FALSE, static_cast<GLsizei>(stride),
-                          base + l.texCoord0);
-    glEnableVertexAttribArray(kTexCoord);
-  } else {
-    glDisableVertexAttribArray(kTexCoord);
-    glVertexAttrib2f(kTexCoord, 0, 0);
-  }
+  m_VertexArrays = wanted;
 }
 
 HRESULT GlDevice9::DrawPrimitiveUP(D3DPRIMITIVETYPE PrimitiveType, UINT PrimitiveCount,

@@ -208,6 +208,7 @@ class GlDevice9 final : public IDirect3DDevice9 {
   GLuint m_Sampler = 0;
   FvfLayout m_Layout;
   DWORD m_LayoutFvf = 0xFFFFFFFF;
+  unsigned m_VertexArrays = 0;   // bit per attribute slot: its array is switched on
 
   // Programs and the uniform values they read, by group (see UniformGroup).
   ProgramCache m_Programs;

@@ -1,4 +1,4 @@
-// Building, keeping and recording the device's programs.
+// Building and keeping the device's programs.
 #include "compat/d3d9/program_cache.h"
 
 #include <chrono>

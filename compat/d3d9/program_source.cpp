@@ -99,6 +99,10 @@ std::string GeneratedVertexShader(const ProgramChoices& c) {
   if (c.fog) s += "out float vDepth;\n";
 
   s += "void main() {\n  vec4 clip;\n";
+  // Pre-transformed vertices are pixels of the viewport, depth 0..1 and reciprocal w; others go
+  // through the row-vector matrices (uploaded as they are, so M^T in GLSL terms), then from
+  // Direct3D's y-up clip space onto the top-row-first image, its 0..w depth onto -w..w, and its
+  // pixel centres.
   if (c.pretransformed) {
     s += "  float w = aPosition.w != 0.0 ? 1.0 / aPosition.w : 1.0;\n";
     s += "  vec2 ndc = (aPosition.xy - uViewport.xy + vec2(" + Offset() + ")) / uViewport.zw * 2.0 - 1.0;\n";

@@ -21,6 +21,8 @@
 
 #include <d3d9.h>
 
+#include <epoxy/gl.h>
+
 #include "compat/win32/sdl_bridge.h"
 #include "tests/bench/raw_baseline.h"
 
@@ -236,13 +238,8 @@ int main(int argc, char** argv) {
       device->EndScene();
       device->Present(nullptr, nullptr, nullptr, nullptr);
     }
-    // Reading a pixel back waits for the drawing to finish.
-    IDirect3DSurface9* back = nullptr;
-    device->GetBackBuffer(0, 0, D3DBACKBUFFER_TYPE_MONO, &back);
-    D3DLOCKED_RECT lr{};
-    back->LockRect(&lr, nullptr, D3DLOCK_READONLY);
-    back->UnlockRect();
-    back->Release();
+    // Both sides wait for their drawing to finish the same way.
+    glFinish();
   };
   auto rawFrames = [&](const Run& run, int count, int first) {
     raw.MakeCurrent();
@@ -253,7 +250,7 @@ int main(int argc, char** argv) {
       if (run.fill) rawFill();
       raw.EndFrame();
     }
-    raw.Finish();
+    glFinish();
   };
   struct Cost {
     double wall, cpu;  // ms a frame

@@ -232,9 +232,4 @@ void RawBaseline::DrawFill(const ScreenVertex (&v)[4]) {
 
 void RawBaseline::EndFrame() { SDL_GL_SwapWindow(m_Window); }
 
-void RawBaseline::Finish() {
-  std::uint8_t pixel[4];
-  glReadPixels(0, 0, 1, 1, GL_RGBA, GL_UNSIGNED_BYTE, pixel);
-}
-
 }  // namespace bench

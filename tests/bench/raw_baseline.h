@@ -50,7 +50,6 @@ class RawBaseline {
   void SetFillState();
   void DrawFill(const ScreenVertex (&v)[4]);
   void EndFrame();  // swaps
-  void Finish();    // waits for the drawing to end
 
  private:
   SDL_Window* m_Window = nullptr;
