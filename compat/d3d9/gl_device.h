@@ -17,7 +17,8 @@
 //
 // Split by concern: device_state.cpp (state setters and defaults), device_draw.cpp (Flush,
 // programs and their uniforms, the draws), device_targets.cpp (targets, Clear, scenes,
-// Present), device_reset.cpp (cooperative level, Reset, the test hooks).
+// Present), device_reset.cpp (cooperative level, Reset, the test hooks), device_warmup.cpp
+// (drawing the state table once when the device is made, see state_table.h).
 #pragma once
 
 #include <SDL.h>
@@ -164,11 +165,11 @@ class GlDevice9 final : public IDirect3DDevice9 {
 
   // device_targets.cpp
   void SetFullViewport();
+  UINT TargetWidth() const;
+  UINT TargetHeight() const;
 
   // device_warmup.cpp
   void WarmUp();
-  UINT TargetWidth() const;
-  UINT TargetHeight() const;
 
   std::atomic<ULONG> m_Refs{1};
   SDL_Window* m_Window;
