@@ -106,6 +106,7 @@ GLenum PrimitiveMode(D3DPRIMITIVETYPE type) {
 }  // namespace
 
 bool GlDevice9::InitGl(const char** /*error*/) {
+  m_DirectStateAccess = epoxy_gl_version() >= 45 || epoxy_has_gl_extension("GL_ARB_direct_state_access");
   glGenFramebuffers(1, &m_Framebuffer);
   glGenSamplers(1, &m_Sampler);
   glBindSampler(0, m_Sampler);

@@ -121,7 +121,11 @@ void GlDevice9::MakeBackBuffer() {
   m_RenderTarget = nullptr;
   m_DepthStencil = nullptr;
   m_AutoDepth = nullptr;
-  if (m_ReadFramebuffer == 0) glGenFramebuffers(1, &m_ReadFramebuffer);
+  if (m_ReadFramebuffer == 0) {
+    // Named framebuffer calls need an object that exists, not only a name.
+    if (m_DirectStateAccess) glCreateFramebuffers(1, &m_ReadFramebuffer);
+    else glGenFramebuffers(1, &m_ReadFramebuffer);
+  }
   m_PresentSource = 0;  // the new back buffer's texture may reuse the old one's name
   m_BackBuffer = GlTexture9::Create(this, m_Params.BackBufferWidth, m_Params.BackBufferHeight, 1,
                                     D3DUSAGE_RENDERTARGET, D3DFMT_X8R8G8B8, D3DPOOL_DEFAULT);

@@ -206,6 +206,7 @@ class GlDevice9 final : public IDirect3DDevice9 {
   GLuint m_Framebuffer = 0;      // the drawing target's attachments
   GLuint m_ReadFramebuffer = 0;  // the back buffer as the source of Present
   GLuint m_PresentSource = 0;    // the texture attached to it; 0 when it must be attached again
+  bool m_DirectStateAccess = false;  // OpenGL 4.5 or ARB_direct_state_access
   GLuint m_Sampler = 0;
   FvfLayout m_Layout;
   DWORD m_LayoutFvf = 0xFFFFFFFF;
