@@ -1,6 +1,7 @@
 // The frame driver and the game-mode machine.
 #include "game/game_main.h"
 
+#include <cstdint>
 #include <cstdio>
 
 #include "framework/character/character.h"
@@ -38,20 +39,32 @@ void WriteClearRecord() {
   }
 }
 
-void StepLoadingMode(int stage) {
-  if (g_GameMode == kFirstLoadingMode) g_Lives = 3;
-  if (!g_StageLoader) {
-    g_StageLoader = NewStageLoader(stage);
-    if (g_StageLoader) g_StageLoader->Start();
-  }
-  if (!StepStageTitle(stage)) {
-    g_GameMode = 16 + stage;
-    if (g_StageLoader) g_StageLoader->SetPriority(2);
+// Starts a loader for the stage when none is at work. A loader whose thread cannot start is
+// given up at once (it would read running for ever), and the next frame tries again.
+void StartStageLoader(int stage) {
+  if (g_StageLoader) return;
+  g_StageLoader = NewStageLoader(stage);
+  if (g_StageLoader->Start() == static_cast<std::uintptr_t>(-1)) {
+    delete g_StageLoader;
+    g_StageLoader = nullptr;
+    throw "FAILED CStageLoadThread::Start";
   }
 }
 
+void StepLoadingMode(int stage) {
+  if (g_GameMode == kFirstLoadingMode) g_Lives = 3;
+  StartStageLoader(stage);
+  if (!StepStageTitle(stage)) {
+    g_GameMode = 16 + stage;
+    g_StageLoader->SetPriority(2);
+  }
+}
+
+// The stage is built once its loader has finished. A play mode without a loader (its start
+// failed) starts one rather than waiting for nothing.
 void StepPlayMode(int stage) {
-  if (!g_StageLoader || g_StageLoader->GetState() != 2) return;
+  StartStageLoader(stage);
+  if (g_StageLoader->GetState() != 2) return;
   int result = RunStageStep(stage);
   SetUpStageRenderPath(stage);
   ApplyStageResult(stage, result);
@@ -123,7 +136,9 @@ void HandleHotKeys() {
 void DrawFrame(bool& sceneOpen) {
   g_DirectX9.BeginRender();
   sceneOpen = true;
-  DrawScene();
+  if (g_SnowReady) DrawSnowPath();
+  else if (g_StereoReady) DrawStereoPath();
+  else g_CharacterSystem->DrawAll();
   if (g_Paused) g_Font.DrawString(270, 220, 32, 32, 20, 0xFFFFFFFF, "PAUSE");
   if (g_ShowFps) {
     char line[64];
@@ -134,7 +149,31 @@ void DrawFrame(bool& sceneOpen) {
   g_DirectX9.EndRender();
 }
 
+// The render path of each stage: the snow path on stages 10 to 12 when the device has a stencil
+// buffer, red/cyan on stage 13 and, once the game was cleared, on stages 1 to 9.
+bool IsSnowStage(int stage) { return stage >= 10 && stage <= 12; }
+
+bool HasStencilBuffer() { return g_PresentParams.AutoDepthStencilFormat == D3DFMT_D24S8; }
+
 }  // namespace
+
+void SetUpStageRenderPath(int stage) {
+  if (IsSnowStage(stage)) {
+    if (!g_SnowReady && HasStencilBuffer()) InitSnowShader();
+  } else if (stage == 13 || g_Cleared) {
+    if (!g_StereoReady) InitFinalStage();
+    g_StereoReady = true;
+  }
+}
+
+void ReleaseStageRenderPath(int stage) {
+  if (IsSnowStage(stage)) {
+    if (HasStencilBuffer()) ReleaseSnowShader();
+  } else if (stage == 13 || g_Cleared) {
+    ReleaseFinalStage();
+    g_StereoReady = false;
+  }
+}
 
 void ApplyStageResult(int stage, int result) {
   if (result != 1 && result != 2) return;

@@ -17,6 +17,12 @@ constexpr int kFramePeriodUs = 16667;
 // mode; then the stage's render path is released.
 void ApplyStageResult(int stage, int result);
 
+// The render path that stage 1..13 draws with: set up in every frame of its play after its step
+// (snow on 10 to 12 with a D24S8 depth buffer; red/cyan on 13, and on 1 to 9 when the game was
+// cleared), and released once the stage has reported its result.
+void SetUpStageRenderPath(int stage);
+void ReleaseStageRenderPath(int stage);
+
 // The rules of the hot keys and the FPS line, apart from the frame so they can be checked alone.
 int NextDrawInterval(int interval);  // F1: 1 -> 2 -> 4 -> 1; another value stays
 int NextViewMode(int viewMode);      // X: 0 -> 1 -> 2 -> 0; another value stays

@@ -7,7 +7,3 @@
 CThread* NewStageLoader(int stage) { return new CStageLoadThread(stage); }
 
 int RunStageStep(int stage) { return StepStage(stage); }
-
-void SetUpStageRenderPath(int) {}
-
-void ReleaseStageRenderPath(int) {}

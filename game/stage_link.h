@@ -1,5 +1,5 @@
-// What the frame driver needs of stage play: the loader thread of a stage, the stage's own step
-// and the render paths its stages use. The loading and play modes call only these.
+// What the frame driver needs of stage play: the loader thread of a stage and the stage's own
+// step. The loading and play modes call only these.
 #pragma once
 
 class CThread;
@@ -10,8 +10,3 @@ CThread* NewStageLoader(int stage);
 // The step of stage 1..13, called once a frame once its loader has finished: 0 while the stage
 // runs, 1 cleared, 2 lost.
 int RunStageStep(int stage);
-
-// Sets up, each frame of a stage's play, the render path that the stage draws with; and releases
-// it when the stage has reported its result.
-void SetUpStageRenderPath(int stage);
-void ReleaseStageRenderPath(int stage);

@@ -15,6 +15,7 @@
 #include "framework/sound/sound.h"
 #include "framework/thread/thread.h"
 #include "game/globals.h"
+#include "stage/stage_files.h"
 
 bool InitGame(HWND window) {
   srand(static_cast<unsigned>(time(nullptr)));
@@ -59,6 +60,7 @@ bool EndGame() {
     delete g_CharacterSystem;
     g_CharacterSystem = nullptr;
   }
+  ReleaseStageMeshes();
   ReleaseSound();
   g_Font.Release();
   g_DirectX9.Release();

@@ -13,7 +13,9 @@
 #include "stage/stage_files.h"
 
 class CAlphaMesh;
+class CD3DXBreakableObject;
 class CD3DXObject;
+class CEnemyBase;
 class CEnemyGauge;
 class CHiyoko;
 class CPlayer;
@@ -49,6 +51,13 @@ extern CD3DSafeTexture g_CommonTexture;
 // The hi-score of this run (never saved).
 extern int g_HiScore;
 
+
+// Random draws of a cell for a dropped item until one holds open ground; false, after
+// kMaxItemDropDraws draws, for a map with hardly any open ground (or none), so that the search
+// always ends.
+constexpr int kMaxItemDropDraws = 4096;
+bool DrawItemCell(int* col, int* row);
+
 class CStageBase : public CCharacter {
  public:
   CStageBase();
@@ -56,8 +65,10 @@ class CStageBase : public CCharacter {
   int Update() override;  // the rules, once a frame
   int Draw() override;    // the map
 
-  // A share of a resident mesh (0..20).
+  // A share of a resident mesh (0..20; empty for any other index).
   std::shared_ptr<CD3DXObject> GetMesh(int index) const;
+  // Resident mesh 4, the debris, as the breakable mesh it is.
+  std::shared_ptr<CD3DXBreakableObject> GetDebrisMesh() const;
   StageResult GetResult() const { return m_Result; }
 
   // The readers and the map queries (stage_files.cpp).
@@ -67,7 +78,8 @@ class CStageBase : public CCharacter {
   static PartStatus GetPartStatusAt(int column, int row);
   static int GetMapPart(int column, int row);
 
-  // The rules (stage_rules.cpp).
+  // The rules (stage_rules.cpp). An entry whose name is none of the four enemy kinds takes its
+  // turn but lets nobody in: it leaves the list and the count, so the stage stays clearable.
   void SpawnEnemy();
   // The six hit tests, in the order the update runs them (hit_tests.cpp).
   void HitShotsMap();
@@ -95,4 +107,29 @@ class CStageBase : public CCharacter {
   int m_StageNumber = 0;  // 1..13, set by the stage class
   std::shared_ptr<CD3DXObject> m_ResidentMeshes[kResidentMeshCount];
   StageResult m_Result = kStageRunning;
+
+ private:
+  void LoadResidentMeshes();
+  void StartMusic();
+  void KillChildren();
+
+  // The parts of the update (stage_rules.cpp).
+  void PlaceCamera();
+  void FeedHud();
+  void RunEndCountdown();
+  void RunClockTimer();
+  void RunBombTimer();
+  void RunBaseWallTimer();
+
+  // What the rules and the hit tests share (stage_rules.cpp).
+  void DestroyEnemy(CEnemyBase* enemy);
+  // Clears the stage when no enemy is left alive or still to come, unless it is lost.
+  bool ClearIfNoEnemiesLeft();
+  void DeclareLost(int gameOverKind);
+  void FadeOutMusic();
+  // A shake of 0.2 / (d + 1) for 30 frames after a hit d units away.
+  static void ShakeAfterHit(float distance);
+  void Explode(float x, float z, ResidentMesh blast, int kind);
+  // Half the time, an item of a random kind on a random open cell.
+  void DropItem();
 };

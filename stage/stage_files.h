@@ -88,3 +88,16 @@ inline bool IsOnMap(int col, int row) { return col >= 0 && col < kMapSize && row
 // The kind of the part in a cell; a cell off the map counts as a solid wall, which keeps the
 // walkers on the map.
 PartKind PartKindAt(int col, int row);
+
+// Adds to `used` every part that a used part can break into, over whole chains of next parts, so
+// that every part a shot can come to create has its mesh loaded before play. Ends on chains
+// that loop back.
+void CloseOverNextParts(bool used[kPartCount]);
+
+// Lets go of every part mesh and of the meshes of the enemies still to come, and empties the
+// enemy list. Shutdown calls it while the device still exists, so that no mesh outlives the
+// device it was made on (a load may have ended with no stage to take its meshes).
+void ReleaseStageMeshes();
+
+// The most enemies one enemy file may list; a longer file is refused.
+constexpr int kMaxEnemyEntries = 256;

@@ -84,7 +84,8 @@ std::FILE* compat_fopen(const char* path, const char* mode) {
     if (*m != 't') plainMode += *m;
   const bool binary = plainMode.find('b') != std::string::npos;
   const bool readOnly = plainMode == "r";
-  const std::string resolved = ResolvePath(path);
+  const bool reading = plainMode.find('r') != std::string::npos && plainMode.find('+') == std::string::npos;
+  const std::string resolved = reading ? ResolveReadPath(path) : ResolvePath(path);
   std::FILE* file = std::fopen(resolved.c_str(), plainMode.c_str());
   if (!file || binary || !readOnly) return file;
 

@@ -7,6 +7,8 @@
 
 #include <vector>
 
+#include "compat/win32/file_trace.h"
+
 namespace compat {
 namespace {
 
@@ -60,6 +62,11 @@ std::string ResolvePath(const std::string& windowsPath) {
   }
   if (result.empty()) return std::string(1, '.');
   return result;
+}
+
+std::string ResolveReadPath(const std::string& windowsPath) {
+  TraceFileOpen(windowsPath.c_str());
+  return ResolvePath(windowsPath);
 }
 
 }  // namespace compat

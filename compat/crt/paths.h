@@ -13,4 +13,8 @@ namespace compat {
 // so a path for a new file (a screenshot, "clear.dat") comes back usable for writing.
 std::string ResolvePath(const std::string& windowsPath);
 
+// ResolvePath for a file the game opens to read: the stage files, meshes, pictures, effects,
+// sounds and music. The name goes to the trace of unattended runs (see file_trace.h) first.
+std::string ResolveReadPath(const std::string& windowsPath);
+
 }  // namespace compat

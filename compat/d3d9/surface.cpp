@@ -2,15 +2,24 @@
 #include "compat/d3d9/surface.h"
 
 #include "compat/d3d9/gl_garbage.h"
+#include "compat/d3d9/test_hooks.h"
 #include "compat/d3d9/texture.h"
 
 namespace compat {
+
+namespace {
+std::atomic<int> g_LiveDepthStencils{0};
+}  // namespace
+
+int LiveDepthStencilCount() { return g_LiveDepthStencils; }
 
 GlSurface9::GlSurface9(GlTexture9* texture, UINT level) : m_Texture(texture), m_Level(level) {}
 
 GlSurface9::GlSurface9(IDirect3DDevice9* device, UINT width, UINT height, D3DFORMAT format,
                        D3DMULTISAMPLE_TYPE multiSample)
-    : m_Device(device), m_Width(width), m_Height(height), m_Format(format), m_MultiSample(multiSample) {}
+    : m_Device(device), m_Width(width), m_Height(height), m_Format(format), m_MultiSample(multiSample) {
+  ++g_LiveDepthStencils;
+}
 
 GlSurface9* GlSurface9::CreateDepthStencil(IDirect3DDevice9* device, UINT width, UINT height, D3DFORMAT format,
                                            D3DMULTISAMPLE_TYPE multiSample) {
@@ -20,7 +29,10 @@ GlSurface9* GlSurface9::CreateDepthStencil(IDirect3DDevice9* device, UINT width,
   return new GlSurface9(device, width, height, format, multiSample);
 }
 
-GlSurface9::~GlSurface9() { QueueGlRenderbufferDelete(m_Renderbuffer, m_Generation); }
+GlSurface9::~GlSurface9() {
+  QueueGlRenderbufferDelete(m_Renderbuffer, m_Generation);
+  if (!m_Texture) --g_LiveDepthStencils;
+}
 
 HRESULT GlSurface9::QueryInterface(REFIID riid, void** ppvObject) {
   if (!ppvObject) return E_POINTER;

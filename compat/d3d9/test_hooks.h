@@ -51,6 +51,11 @@ bool TakeFrameTimes(IDirect3DDevice9* device, DeviceFrameTimes* times);
 void SetStencilAvailable(bool available);
 bool IsStencilAvailable();
 
+// Textures (render targets and the back buffer included) and depth-stencil surfaces that are
+// alive now, on any device: a leak shows as a count that grows over repeated set-ups.
+int LiveTextureCount();
+int LiveDepthStencilCount();
+
 // A pretend adapter for the device-creation fallbacks: which capabilities it reports, the
 // desktop format, and how many CreateDevice attempts fail before the real device is made.
 // Every attempt is recorded.

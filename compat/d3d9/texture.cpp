@@ -6,8 +6,15 @@
 
 #include "compat/d3d9/gl_garbage.h"
 #include "compat/d3d9/surface.h"
+#include "compat/d3d9/test_hooks.h"
 
 namespace compat {
+
+namespace {
+std::atomic<int> g_LiveTextures{0};
+}  // namespace
+
+int LiveTextureCount() { return g_LiveTextures; }
 
 GlTexture9* GlTexture9::Create(IDirect3DDevice9* device, UINT width, UINT height, UINT levels, DWORD usage,
                                D3DFORMAT format, D3DPOOL pool) {
@@ -24,6 +31,7 @@ GlTexture9::GlTexture9(IDirect3DDevice9* device, UINT width, UINT height, UINT l
                        D3DFORMAT format, D3DPOOL pool)
     : m_Device(device), m_Width(width), m_Height(height), m_Levels(levels), m_Usage(usage), m_Format(format),
       m_Pool(pool) {
+  ++g_LiveTextures;
   m_Texels.resize(levels);
   if (!IsRenderTarget()) {
     for (UINT l = 0; l < levels; ++l) m_Texels[l].assign(std::size_t(Width(l)) * Height(l) * 4, 0);
@@ -31,7 +39,10 @@ GlTexture9::GlTexture9(IDirect3DDevice9* device, UINT width, UINT height, UINT l
   for (UINT l = 0; l < levels; ++l) m_Surfaces.push_back(std::make_unique<GlSurface9>(this, l));
 }
 
-GlTexture9::~GlTexture9() { QueueGlTextureDelete(m_Name, m_Generation); }
+GlTexture9::~GlTexture9() {
+  QueueGlTextureDelete(m_Name, m_Generation);
+  --g_LiveTextures;
+}
 
 HRESULT GlTexture9::QueryInterface(REFIID riid, void** ppvObject) {
   if (!ppvObject) return E_POINTER;

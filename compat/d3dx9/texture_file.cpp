@@ -74,7 +74,7 @@ void PutLe(std::vector<unsigned char>& b, std::size_t at, std::uint32_t v, int b
 HRESULT D3DXCreateTextureFromFileA(IDirect3DDevice9* pDevice, const char* pSrcFile, IDirect3DTexture9** ppTexture) {
   if (!pSrcFile || !ppTexture) return D3DERR_INVALIDCALL;
   *ppTexture = nullptr;
-  std::string path = compat::ResolvePath(pSrcFile);
+  std::string path = compat::ResolveReadPath(pSrcFile);
   int w = 0, h = 0, channels = 0;
   unsigned char* pixels = stbi_load(path.c_str(), &w, &h, &channels, 4);
   if (!pixels) return D3DXERR_INVALIDDATA;

@@ -49,7 +49,7 @@ HRESULT DmLoader::LoadWave(const std::string& name, REFIID riid, void** ppv) {
     std::fprintf(stderr, "sound: %s: MIDI files are not played\n", name.c_str());
     return DMUS_E_UNSUPPORTED_STREAM;
   }
-  std::string path = ResolvePath(name);
+  std::string path = ResolveReadPath(name);
   std::shared_ptr<const WaveData> wave;
   {
     std::lock_guard<std::mutex> guard(m_lock);

@@ -140,6 +140,12 @@ void ReleaseAllKeys() {
   std::memset(s.keys, 0, sizeof s.keys);
 }
 
+long CurrentInputFrame() {
+  KeyboardState& s = State();
+  std::lock_guard<std::mutex> guard(s.lock);
+  return s.polls > 0 ? s.polls - 1 : 0;
+}
+
 void ResetInputForTesting(const char* scriptPath, long maxFrames) {
   KeyboardState& s = State();
   std::lock_guard<std::mutex> guard(s.lock);

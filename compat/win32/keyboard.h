@@ -87,6 +87,9 @@ class InputScript {
   std::vector<Span> spans_;
 };
 
+// The frame of the latest input poll as the input script counts it (0 before the first poll).
+long CurrentInputFrame();
+
 // Restarts the poll count and reads the test variables' input settings again (tests).
 void ResetInputForTesting(const char* scriptPath, long maxFrames);
 

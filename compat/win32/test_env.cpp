@@ -23,6 +23,15 @@ TestEnvironment& Mutable() {
       long n = std::strtol(frames, &end, 10);
       if (end && *end == '\0' && n >= 0) e.maxFrames = n;
     }
+    if (const char* seed = std::getenv("BRISVANE_SEED"); seed && *seed) {
+      char* end = nullptr;
+      const unsigned long n = std::strtoul(seed, &end, 10);
+      if (end && *end == '\0') {
+        e.seeded = true;
+        e.seed = static_cast<unsigned int>(n);
+      }
+    }
+    if (const char* trace = std::getenv("BRISVANE_TRACE")) e.traceFile = trace;
     return e;
   }();
   return env;
@@ -34,5 +43,10 @@ const TestEnvironment& GetTestEnvironment() { return Mutable(); }
 
 void SetHeadlessForTesting(bool headless) { Mutable().headless = headless; }
 void SetFastForTesting(bool fast) { Mutable().fast = fast; }
+void SetTraceFileForTesting(const std::string& path) { Mutable().traceFile = path; }
+void SetSeedForTesting(bool seeded, unsigned int seed) {
+  Mutable().seeded = seeded;
+  Mutable().seed = seed;
+}
 
 }  // namespace compat

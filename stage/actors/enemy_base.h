@@ -18,9 +18,15 @@ class CEnemyBase;
 class CEnemyMarker;
 class CStageBase;
 
-constexpr int kEnemyStand = 8;
+using EnemyDirection = int;
+constexpr EnemyDirection kEnemyStand = 8;
 
 using EnemyAnimation = int;  // 0 attack, 1 stand, 2 walk (the mesh's tracks)
+
+// An enemy stands still for its first frames, and after turning away from a wall walks on for
+// this many thinking steps before it looks at walls or stops again.
+constexpr int kEnemyStandingFrames = 30;
+constexpr int kEnemyTurnHold = 40;
 
 // The live enemies in order of construction; never owns them.
 extern std::vector<CEnemyBase*> g_Enemies;
@@ -60,10 +66,19 @@ class CEnemyBase : public CCharacter {
   float m_Radius = 0.6f;
   float m_AttackCounter = 0.0f;
   int m_Attacking = 0;
-  int m_Direction = 4;
+  EnemyDirection m_Direction = 4;
   int m_FramesSinceTurn = 0;
 
  protected:
   // The kind's animation time per walking step.
   virtual double AnimationRate() const = 0;
+  // The kinds' constructors share this: fields, hit points, the stand track and one first walk.
+  void Enter(CD3DXObject* mesh, const std::shared_ptr<CD3DXObject>& shotMesh, float x, float z, CStageBase* stage,
+             int hitPoints);
+  // GetStep with the kind's speed per frame along an axis.
+  bool StepAt(float speed, float& dx, float& dz);
+  // Turns the mesh red by `weight` (0 its own colours, 1 pure red).
+  void Tint(float weight);
+  // The kinds' update after the tint: nothing while frozen, else base update, think and walk.
+  int Act();
 };

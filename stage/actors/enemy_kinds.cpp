@@ -1,21 +1,49 @@
-// The four enemy kinds.
+// The four enemy kinds: hit points, speeds and tints.
 #include "stage/actors/enemy_kinds.h"
 
 #include "framework/graphics/mesh/d3dx_object.h"
 
-CEnemy3goutyan::CEnemy3goutyan(CD3DXObject*, const std::shared_ptr<CD3DXObject>&, float, float, CStageBase*) {}
-int CEnemy3goutyan::Update() { return 1; }
-int CEnemy3goutyan::Draw() { return 1; }
-bool CEnemy3goutyan::GetStep(float&, float&) { return false; }
-CEnemy6gousan::CEnemy6gousan(CD3DXObject*, const std::shared_ptr<CD3DXObject>&, float, float, CStageBase*) {}
-int CEnemy6gousan::Update() { return 1; }
-int CEnemy6gousan::Draw() { return 1; }
-bool CEnemy6gousan::GetStep(float&, float&) { return false; }
-CEnemyPanzer::CEnemyPanzer(CD3DXObject*, const std::shared_ptr<CD3DXObject>&, float, float, CStageBase*) {}
-int CEnemyPanzer::Update() { return 1; }
-int CEnemyPanzer::Draw() { return 1; }
-bool CEnemyPanzer::GetStep(float&, float&) { return false; }
-CEnemySherman::CEnemySherman(CD3DXObject*, const std::shared_ptr<CD3DXObject>&, float, float, CStageBase*) {}
-int CEnemySherman::Update() { return 1; }
-int CEnemySherman::Draw() { return 1; }
-bool CEnemySherman::GetStep(float&, float&) { return false; }
+namespace {
+
+// Speeds per frame along an axis.
+constexpr float kSpeed3goutyan = 0.06f;
+constexpr float kSpeed6gousan = 0.032f;
+constexpr float kSpeedTank = 0.04f;  // Panzer and Sherman
+
+}  // namespace
+
+CEnemy3goutyan::CEnemy3goutyan(CD3DXObject* mesh, const std::shared_ptr<CD3DXObject>& shotMesh, float x, float z,
+                               CStageBase* stage) {
+  Enter(mesh, shotMesh, x, z, stage, 1);
+}
+int CEnemy3goutyan::Update() { return Act(); }
+bool CEnemy3goutyan::GetStep(float& dx, float& dz) { return StepAt(kSpeed3goutyan, dx, dz); }
+
+CEnemy6gousan::CEnemy6gousan(CD3DXObject* mesh, const std::shared_ptr<CD3DXObject>& shotMesh, float x, float z,
+                             CStageBase* stage) {
+  Enter(mesh, shotMesh, x, z, stage, 6);
+}
+int CEnemy6gousan::Update() {
+  // Red grows by a fifth with every hit: 0 at six hit points, pure red at one.
+  Tint(1.0f - static_cast<float>(m_HitPoints - 1) * 0.2f);
+  return Act();
+}
+bool CEnemy6gousan::GetStep(float& dx, float& dz) { return StepAt(kSpeed6gousan, dx, dz); }
+
+CEnemyPanzer::CEnemyPanzer(CD3DXObject* mesh, const std::shared_ptr<CD3DXObject>& shotMesh, float x, float z,
+                           CStageBase* stage) {
+  Enter(mesh, shotMesh, x, z, stage, 3);
+}
+int CEnemyPanzer::Update() {
+  // Half red after one hit, pure red after two.
+  Tint(1.0f - static_cast<float>(m_HitPoints - 1) * 0.5f);
+  return Act();
+}
+bool CEnemyPanzer::GetStep(float& dx, float& dz) { return StepAt(kSpeedTank, dx, dz); }
+
+CEnemySherman::CEnemySherman(CD3DXObject* mesh, const std::shared_ptr<CD3DXObject>& shotMesh, float x, float z,
+                             CStageBase* stage) {
+  Enter(mesh, shotMesh, x, z, stage, 1);
+}
+int CEnemySherman::Update() { return Act(); }
+bool CEnemySherman::GetStep(float& dx, float& dz) { return StepAt(kSpeedTank, dx, dz); }

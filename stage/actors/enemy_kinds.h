@@ -1,6 +1,6 @@
 // The four enemy kinds, built by the stage when their turn to enter comes. They differ only in
 // hit points, speed, animation rate and, for two of them, a red tint that grows as they lose hit
-// points.
+// points (every frame, also while frozen); all draw as CEnemyBase does.
 #pragma once
 
 #include <memory>
@@ -15,7 +15,6 @@ class CEnemy3goutyan : public CEnemyBase {
  public:
   CEnemy3goutyan(CD3DXObject* mesh, const std::shared_ptr<CD3DXObject>& shotMesh, float x, float z, CStageBase* stage);
   int Update() override;
-  int Draw() override;
   bool GetStep(float& dx, float& dz) override;
 
  protected:
@@ -27,7 +26,6 @@ class CEnemy6gousan : public CEnemyBase {
  public:
   CEnemy6gousan(CD3DXObject* mesh, const std::shared_ptr<CD3DXObject>& shotMesh, float x, float z, CStageBase* stage);
   int Update() override;
-  int Draw() override;
   bool GetStep(float& dx, float& dz) override;
 
  protected:
@@ -39,7 +37,6 @@ class CEnemyPanzer : public CEnemyBase {
  public:
   CEnemyPanzer(CD3DXObject* mesh, const std::shared_ptr<CD3DXObject>& shotMesh, float x, float z, CStageBase* stage);
   int Update() override;
-  int Draw() override;
   bool GetStep(float& dx, float& dz) override;
 
  protected:
@@ -51,7 +48,6 @@ class CEnemySherman : public CEnemyBase {
  public:
   CEnemySherman(CD3DXObject* mesh, const std::shared_ptr<CD3DXObject>& shotMesh, float x, float z, CStageBase* stage);
   int Update() override;
-  int Draw() override;
   bool GetStep(float& dx, float& dz) override;
 
  protected:

@@ -22,6 +22,10 @@ constexpr ItemType kItemTwinShot = 6;
 constexpr ItemType kItemFourWayShot = 7;
 constexpr int kItemKinds = 8;
 constexpr int kItemLife = 900;
+constexpr int kItemBlinkAge = 720;  // from here on shown five frames in ten
+
+// Whether an item of this age is drawn in this frame.
+bool IsItemShown(int age);
 
 // The live items in order of creation; never owns them.
 extern std::vector<CItemBase*> g_Items;

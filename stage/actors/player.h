@@ -7,6 +7,7 @@
 #pragma once
 
 #include "framework/character/character.h"
+#include "stage/actors/walker.h"
 
 class CD3DXObject;
 class CLifeDisplay;
@@ -24,18 +25,13 @@ constexpr int kShotSingle = 8;
 constexpr int kShotTwin = 7;
 constexpr int kShotFourWay = 4;
 
-// Animation tracks of the player's and the enemies' meshes.
-constexpr int kTrackShoot = 0;
-constexpr int kTrackStand = 1;
-constexpr int kTrackWalk = 2;
-
 // Counts the player's walking frames, and its value at the last footstep; never reset.
 extern int g_PlayerStepCounter;
 extern int g_PlayerLastStepFrame;
 
-// One turn step of π/16 from `heading` toward `target` the short way (increasing when the two
-// are exactly opposite), landing on the target; both in [0, 2π).
-float TurnHeadingToward(float heading, float target);
+// The player's size for the small timer: 0.7 while it runs, flickering back to full size in
+// four frames out of eight once fewer than 120 frames are left.
+float PlayerScale(int smallTimer);
 
 class CPlayer : public CCharacter {
  public:
@@ -79,6 +75,14 @@ class CPlayer : public CCharacter {
   CPlayerShadow* m_Shadow = nullptr;
   CLifeDisplay* m_LifeDisplay = nullptr;
   int m_Shooting = 0;       // 1 while a shot is under way (41 frames)
+
+ private:
+  // The parts of the control step after the move.
+  void PlaceMesh();
+  void Animate(bool moved);
+  void Footstep();
+  // The white flash of the blink and of the shot kind's last frames, or the loaded materials.
+  void Flash(bool white);
 };
 
 // The dark blob on the ground under the player (not on the snow stages with the stencil effect).

@@ -3,6 +3,8 @@
 // its exhaust and a caption during the high pass. The bombs themselves are the stage's.
 #pragma once
 
+#include <d3dx9.h>
+
 #include "framework/character/character.h"
 #include "stage/effects/particles.h"
 
@@ -10,6 +12,14 @@ class CD3DXObject;
 
 constexpr int kBomberLife = 1150;
 constexpr int kBomberCutAge = 864;  // the low pass begins
+
+// Where the camera stands and looks and where the bomber flies at an age of the raid.
+struct BomberShot {
+  D3DXVECTOR3 eye;
+  D3DXVECTOR3 at;
+  D3DXVECTOR3 bomber;
+};
+BomberShot BomberShotAt(int age);
 
 class CBomber : public CCharacter {
  public:

@@ -1,14 +1,17 @@
 // The explosion: a fading blast mesh for 90 frames with a flash and its sound; kinds 3 and 4 add
-// the flying wreckage of a broken part and the breaking sound.
+// the flying wreckage of a broken part and the breaking sound instead of the bomb sound.
 #pragma once
 
 #include <memory>
 
 #include "framework/character/character.h"
+#include "stage/effects/particles.h"
 
 class CD3DXObject;
 class CD3DXBreakableObject;
 
+// Every explosion shares its blast mesh with the others: each sets the mesh's material, matrix
+// and time before it renders it.
 class CBombExplosion : public CCharacter {
  public:
   CBombExplosion(float x, float y, float z, const std::shared_ptr<CD3DXObject>& blast,
@@ -21,7 +24,8 @@ class CBombExplosion : public CCharacter {
   float m_X, m_Y, m_Z;
 };
 
-// The wreckage: rises and falls for 80 frames while its triangles fly apart.
+// The wreckage: rises about 0.8 units in 23 frames and falls after, for 80 frames, while its
+// triangles fly apart; turned by a random angle about the vertical.
 class CDebris : public CCharacter {
  public:
   CDebris(float x, float y, float z, const std::shared_ptr<CD3DXBreakableObject>& wreck);
@@ -30,8 +34,9 @@ class CDebris : public CCharacter {
 
  private:
   std::shared_ptr<CD3DXBreakableObject> m_Wreck;
-  float m_X, m_Y, m_Z;
-  float m_VX, m_VY, m_VZ;
-  float m_AX, m_AY, m_AZ;
+  ParticleMotion m_Motion;
   float m_Turn;
 };
+
+// How bright the blast is at an age: 1 at age 0, fading to nothing at age 90.
+float BlastBrightness(int age);

@@ -16,7 +16,12 @@ struct ParticleMotion {
   }
 };
 
-// A spark thrown back from a point one unit ahead of (x, y, z) along the heading; 30 frames.
+// A random number 0..1 from the runtime's generator (rand() / 32767), and the same less 0.5.
+float RandomUnit();
+float RandomSigned();
+
+// A spark thrown back from a point one unit ahead of (x, y, z) along the heading, at muzzle
+// height; it slows evenly to a stop in its 30th frame.
 class CSpark : public CCharacter {
  public:
   CSpark(float x, float y, float z, float heading);
@@ -24,10 +29,11 @@ class CSpark : public CCharacter {
   int Draw() override;
 
   ParticleMotion m_Motion;
-  float m_Scale;
+  float m_Scale;  // 1..2
 };
 
-// A puff kicked up backwards by a footstep; 30 frames.
+// A puff kicked up backwards by a footstep; its drift stops in 30 frames while gravity turns
+// its rise into a fall.
 class CFootstepPuff : public CCharacter {
  public:
   CFootstepPuff(float x, float y, float z, float heading);
@@ -35,7 +41,7 @@ class CFootstepPuff : public CCharacter {
   int Draw() override;
 
   ParticleMotion m_Motion;
-  float m_Scale;
+  float m_Scale;  // 1..2
 };
 
 // A white flash over the whole screen, fading in 15 frames.
@@ -45,6 +51,13 @@ class CScreenFlash : public CCharacter {
   int Update() override { return DoNothing(); }
   int Draw() override;
 };
+
+// The flash's alpha at an age: 64 at age 0 down to 4 at age 14, truncated.
+int ScreenFlashAlpha(int age);
+
+// The side of a spark's or puff's quad: 0.05 × scale at age 0, shrinking linearly, still
+// positive at age 30.
+float SparkSize(int age, float scale);
 
 // Draws a spark or a puff: a camera-facing quad shrinking with age, added to the picture.
 void DrawSparkQuad(const ParticleMotion& motion, float scale, int age);

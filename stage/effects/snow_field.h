@@ -47,6 +47,19 @@ class CSnowField : public CCharacter {
   std::vector<std::uint16_t> m_Indices;
   std::vector<float> m_RestHeights;
   CD3DXObject* m_ShadowMesh = nullptr;    // ".\data\xfile\shadow.x"
-  std::vector<D3DVECTOR> m_ShadowCasters;
+  std::vector<D3DVECTOR> m_ShadowCasters;  // emptied by every draw; its storage stays for the next
+  int m_ChangedFirstRow = 0;              // rows whose normals are out of date; none when first > last
+  int m_ChangedLastRow = kSnowGrid - 1;
   CD3DSafeTexture m_SnowTexture;          // ".\data\graphics\snowfield.bmp"
+
+ private:
+  // The vertex nearest to (x, z): row × 137 + column, or -1 off the grid or without it.
+  int PointOf(float x, float z) const;
+  // Heights of these rows changed since the normals were last computed.
+  void MarkRowsChanged(int first, int last);
+  // The normals of the rows that changed heights touch.
+  void UpdateNormals();
+  void DrawHeightField();
+  void DrawShadowVolumes();
+  void DrawShadowPass(D3DCULL cullMode, D3DSTENCILOP stencilPass);
 };

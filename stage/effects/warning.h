@@ -2,9 +2,21 @@
 // picture for 180 frames, bursts of zooming sprites, and the alarm twice.
 #pragma once
 
+#include <d3d9.h>
+
 #include "framework/character/character.h"
 
 class CD3DSafeTexture;
+
+// The band's grey at an age: fading in over the first 16 frames, 255 from 16 to 164, fading out
+// over the last 16.
+int WarningBandGrey(int age);
+// Whether the banner spawns a sprite at an age: every third frame of 0..29 and of 81..109.
+bool WarningSpawnsSprite(int age);
+// A sprite's size factor (2.0 at age 0, 1.0 from age 30) and colour (white, then from age 31
+// grey falling by 8 a frame).
+float WarningSpriteZoom(int age);
+D3DCOLOR WarningSpriteColour(int age);
 
 class CWarning : public CCharacter {
  public:

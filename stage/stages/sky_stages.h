@@ -10,6 +10,9 @@ class CSkyStage : public CStageCommon {
   explicit CSkyStage(const StageLook& look) : CStageCommon(look) {}
   // The map, the 100 × 100 ground showing one cell of the atlas, the sky.
   int Draw() override;
+
+ private:
+  void DrawGround();
 };
 
 class CStage01 : public CSkyStage { public: CStage01(); };

@@ -17,10 +17,10 @@ class CSnowStage : public CStageCommon {
   // The map and the sky; the snow field draws the ground itself.
   int Draw() override;
 
- protected:
-  // Caps the snow at 0.34 over and around every part-27 cell.
-  void CapSnow();
+  // Caps the snow at 0.34, now and for good, over and around every part-27 cell of the map.
+  static void CapSnow(CSnowField& field);
 
+ protected:
   CSnowField* m_Effect = nullptr;  // weak: searched in the character list before use
 };
 

@@ -11,14 +11,15 @@
 class CD3DLight;
 class CD3DXObject;
 
-// One stage's row of the stage table: ambient, the light's diffuse colour and direction, and the
-// finish callback that reports to the stage's step.
+// One stage's row of the stage table: ambient, the light's diffuse colour and direction, the
+// finish callback that reports to the stage's step, and the ground the player's steps sound of.
 struct StageLook {
   int number;
   D3DCOLOR ambient;
   D3DCOLORVALUE lightDiffuse;  // alpha 0
   D3DVECTOR lightDirection;
   CharacterCallback onFinished;
+  const char* footstepSound;  // null: the player's own ".\data\sound\walk.wav"
 };
 
 // The stage table's row of stage 1..13.
@@ -27,7 +28,7 @@ StageLook StageLookOf(int number);
 class CStageCommon : public CStageBase {
  public:
   // After the stage base: number and callback, AMBIENT, the light (specular 0, ambient 0.3) on,
-  // the sky ".\data\xfile\mapparts\sky.x".
+  // the sky ".\data\xfile\mapparts\sky.x", the player's footstep sound.
   explicit CStageCommon(const StageLook& look);
   // Releases the sky and the light, then fires the callback: 0 when cleared, 1 (after g_Score = 0)
   // when lost, nothing while still running.
@@ -39,4 +40,7 @@ class CStageCommon : public CStageBase {
 
   CD3DXObject* m_Sky = nullptr;
   CD3DLight* m_Light = nullptr;
+
+ private:
+  void ReleaseSkyAndLight();
 };

@@ -4,6 +4,9 @@
 //   bmp_check half LARGE SMALL TOLERANCE        SMALL is LARGE at half size, mean error <= TOLERANCE
 //   bmp_check colour FILE X Y W H R G B DIST SHARE
 //       at least SHARE (0..1) of the pixels of the rectangle lie within DIST of colour R G B
+//   bmp_check dominant FILE X Y W H CHANNEL MARGIN MIN MAX
+//       the share of the rectangle's pixels whose CHANNEL (r, g or b) exceeds both other
+//       channels by more than MARGIN lies within MIN..MAX (sky is blue, grass green)
 #include "bmp_image.h"
 
 namespace {
@@ -77,16 +80,22 @@ int Half(const char* largePath, const char* smallPath, double tolerance) {
   return 0;
 }
 
-int Colour(char** a) {
-  Image image;
-  if (!Load(a[0], image)) return 2;
-  int x0 = atoi(a[1]), y0 = atoi(a[2]), w = atoi(a[3]), h = atoi(a[4]);
-  int r = atoi(a[5]), g = atoi(a[6]), b = atoi(a[7]);
-  double dist = atof(a[8]), share = atof(a[9]);
+// The rectangle X Y W H of a command's arguments a[1..4]; false when it leaves the picture.
+bool ReadRect(char** a, const Image& image, int& x0, int& y0, int& w, int& h) {
+  x0 = atoi(a[1]), y0 = atoi(a[2]), w = atoi(a[3]), h = atoi(a[4]);
   if (x0 < 0 || y0 < 0 || w <= 0 || h <= 0 || x0 + w > image.width || y0 + h > image.height) {
     fprintf(stderr, "%s: rectangle outside the picture\n", a[0]);
-    return 2;
+    return false;
   }
+  return true;
+}
+
+int Colour(char** a) {
+  Image image;
+  int x0, y0, w, h;
+  if (!Load(a[0], image) || !ReadRect(a, image, x0, y0, w, h)) return 2;
+  int r = atoi(a[5]), g = atoi(a[6]), b = atoi(a[7]);
+  double dist = atof(a[8]), share = atof(a[9]);
   size_t near = 0;
   for (int y = y0; y < y0 + h; ++y) {
     for (int x = x0; x < x0 + w; ++x) {
@@ -105,6 +114,35 @@ int Colour(char** a) {
   return 0;
 }
 
+int Dominant(char** a) {
+  Image image;
+  int x0, y0, w, h;
+  if (!Load(a[0], image) || !ReadRect(a, image, x0, y0, w, h)) return 2;
+  const std::string channel = a[5];
+  const int c = channel == "r" ? 0 : channel == "g" ? 1 : channel == "b" ? 2 : -1;
+  if (c < 0) {
+    fprintf(stderr, "%s: channel %s is none of r, g, b\n", a[0], a[5]);
+    return 2;
+  }
+  const int margin = atoi(a[6]);
+  const double least = atof(a[7]), most = atof(a[8]);
+  size_t dominant = 0;
+  for (int y = y0; y < y0 + h; ++y) {
+    for (int x = x0; x < x0 + w; ++x) {
+      const uint8_t* p = image.At(x, y);
+      if (p[c] > p[(c + 1) % 3] + margin && p[c] > p[(c + 2) % 3] + margin) ++dominant;
+    }
+  }
+  const double got = static_cast<double>(dominant) / (static_cast<size_t>(w) * h);
+  printf("%s: %.3f of (%d,%d %dx%d) %s-dominant\n", a[0], got, x0, y0, w, h, a[5]);
+  if (got < least || got > most) {
+    fprintf(stderr, "%s: %.3f of (%d,%d %dx%d) %s-dominant, wanted %.3f..%.3f\n", a[0], got, x0, y0, w, h, a[5],
+            least, most);
+    return 1;
+  }
+  return 0;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -113,6 +151,7 @@ int main(int argc, char** argv) {
   if (command == "distinct" && argc >= 3) return Distinct(argc - 2, argv + 2);
   if (command == "half" && argc == 5) return Half(argv[2], argv[3], atof(argv[4]));
   if (command == "colour" && argc == 12) return Colour(argv + 2);
-  fprintf(stderr, "usage: bmp_check info|distinct|half|colour ...\n");
+  if (command == "dominant" && argc == 11) return Dominant(argv + 2);
+  fprintf(stderr, "usage: bmp_check info|distinct|half|colour|dominant ...\n");
   return 2;
 }

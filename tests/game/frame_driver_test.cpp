@@ -23,6 +23,8 @@
 #include "game/screen_steps.h"
 #include "game/screens/title.h"
 #include "game/win_main.h"
+#include "stage/stage_base.h"
+#include "stage/stages/stage_steps.h"
 
 namespace {
 
@@ -80,6 +82,7 @@ class FrameDriverTest : public ::testing::Test {
     g_TitleState = 0;
     g_TitleFrame = 0;
     g_TitleStartFrames = 0;
+    for (StageStepState& state : g_StageStepState) state = 0;  // a stage shut down while it ran
   }
 
   void LinkData() {
@@ -142,6 +145,13 @@ class FrameDriverTest : public ::testing::Test {
     int frames = 0;
     while (g_GameMode == mode && frames < limit && Frame()) ++frames;
     return frames;
+  }
+
+  // The stage of that number in the character list, or null.
+  static CStageBase* StageOf(int number) {
+    for (CCharacter* c : g_CharacterList)
+      if (auto* stage = dynamic_cast<CStageBase*>(c); stage && stage->m_StageNumber == number) return stage;
+    return nullptr;
   }
 
   // Saves the back buffer through F8 and loads it.
@@ -332,6 +342,32 @@ TEST_F(FrameDriverTest, ClosingAtAnyScreenReleasesEverything) {
   EXPECT_TRUE(g_Boxes.empty()) << g_Boxes[0];
 }
 
+TEST_F(FrameDriverTest, ClosingWhileAStageLoadsOrPlaysReleasesEverything) {
+  LinkData();
+  // Closed while the loader still reads (shutdown waits for it), and once the stage plays.
+  for (int mode : {17, 20}) {
+    for (bool playing : {false, true}) {
+      g_GameMode = 0;
+      OpenWindow();
+      ASSERT_TRUE(Frame());
+      g_GameMode = mode;
+      ASSERT_TRUE(Frame());
+      ASSERT_NE(g_StageLoader, nullptr);
+      for (int i = 0; playing && i < 600 && !StageOf(mode - 16); ++i) ASSERT_TRUE(Frame());
+      EXPECT_EQ(StageOf(mode - 16) != nullptr, playing) << mode;
+      PostMessageA(g_hWnd, WM_CLOSE, 0, 0);
+      EXPECT_FALSE(Pump()) << mode;
+      EXPECT_EQ(g_StageLoader, nullptr);
+      EXPECT_TRUE(g_CharacterList.empty()) << mode;
+      EXPECT_TRUE(g_TextureList.empty()) << mode << ": " << g_TextureList.size() << " textures";
+      EXPECT_EQ(g_D3DXObjectCount, 0) << mode;
+      EXPECT_TRUE(g_LightList.empty()) << mode;
+      for (StageStepState& state : g_StageStepState) state = 0;
+    }
+  }
+  EXPECT_TRUE(g_Boxes.empty()) << g_Boxes[0];
+}
+
 TEST_F(FrameDriverTest, HandOverTakesTwoFramesAfterTheScreensLastFrame) {
   StartGame();
   g_GameMode = 4;
@@ -342,9 +378,23 @@ TEST_F(FrameDriverTest, HandOverTakesTwoFramesAfterTheScreensLastFrame) {
   EXPECT_EQ(g_GameMode, 17);
   EXPECT_EQ(g_Lives, 3);
   EXPECT_EQ(g_StageTitleStepState, 0);
-  // Stage play is not there yet: the play mode waits without a stage, and Esc still quits.
+  // The loader finished while the title played: the play mode builds the stage at once.
+  ASSERT_TRUE(Frame());
+  EXPECT_NE(StageOf(1), nullptr);
   for (int i = 0; i < 30; ++i) ASSERT_TRUE(Frame());
   EXPECT_EQ(g_GameMode, 17);
+  EXPECT_TRUE(g_Boxes.empty()) << g_Boxes[0];
+}
+
+TEST_F(FrameDriverTest, APlayModeWithoutALoaderStartsOneRatherThanWaitForNothing) {
+  StartGame();
+  g_GameMode = 20;  // the play of stage 4, entered without its loading mode
+  ASSERT_EQ(g_StageLoader, nullptr);
+  ASSERT_TRUE(Frame());
+  EXPECT_NE(g_StageLoader, nullptr);
+  for (int i = 0; i < 600 && !StageOf(4); ++i) ASSERT_TRUE(Frame());
+  EXPECT_NE(StageOf(4), nullptr);
+  EXPECT_EQ(g_GameMode, 20);
   EXPECT_TRUE(g_Boxes.empty()) << g_Boxes[0];
 }
 

@@ -385,7 +385,7 @@ HRESULT D3DXCreateEffectFromFileA(IDirect3DDevice9* pDevice, LPCSTR pSrcFile, co
   if (!ppEffect) return D3DERR_INVALIDCALL;
   *ppEffect = nullptr;
   if (!pDevice || !pSrcFile) return D3DERR_INVALIDCALL;
-  std::ifstream in(compat::ResolvePath(pSrcFile), std::ios::binary);
+  std::ifstream in(compat::ResolveReadPath(pSrcFile), std::ios::binary);
   if (!in) return compat::ReportError(std::string(pSrcFile) + ": cannot open the file", ppCompilationErrors);
   std::ostringstream text;
   text << in.rdbuf();

@@ -585,7 +585,7 @@ File Parse(const std::string& text) {
 }
 
 File ParseFile(const std::string& windowsPath) {
-  std::ifstream in(compat::ResolvePath(windowsPath), std::ios::binary);
+  std::ifstream in(compat::ResolveReadPath(windowsPath), std::ios::binary);
   if (!in) throw ParseError("cannot open '" + windowsPath + "'");
   std::ostringstream ss;
   ss << in.rdbuf();

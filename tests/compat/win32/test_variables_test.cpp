@@ -1,0 +1,63 @@
+// The variables of unattended runs that end-to-end checks rely on: the trace of the data files
+// the game opens, with the frame of each, and the fixed seed of the random numbers.
+#include <gtest/gtest.h>
+
+#include <windows.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <sstream>
+#include <string>
+
+#include "compat/crt/rand.h"
+#include "compat/win32/keyboard.h"
+#include "compat/win32/test_env.h"
+#include "support/temp_path.h"
+
+namespace {
+
+std::string ReadAll(const std::string& path) {
+  std::ifstream in(path);
+  std::stringstream text;
+  text << in.rdbuf();
+  return text.str();
+}
+
+}  // namespace
+
+TEST(TestVariables, TheTraceNamesEveryFileOpenedForReadingWithItsInputFrame) {
+  const std::string trace = TestTempPath("trace.txt");
+  const std::string data = TestTempPath("data.txt");
+  const std::string written = TestTempPath("written.txt");
+  std::remove(trace.c_str());
+  std::ofstream(data) << "x";
+  compat::ResetInputForTesting(nullptr, -1);
+  compat::SetTraceFileForTesting(trace);
+
+  std::fclose(fopen(data.c_str(), "r"));  // before the first poll: frame 0
+  BYTE keys[256];
+  for (int i = 0; i < 3; ++i) GetKeyboardState(keys);
+  std::fclose(fopen(data.c_str(), "rb"));
+  EXPECT_EQ(fopen(".\\no\\such.dat", "r"), nullptr);  // tried, and named all the same
+  std::fclose(fopen(written.c_str(), "w"));            // written files are not data
+  compat::SetTraceFileForTesting("");
+  std::fclose(fopen(data.c_str(), "r"));
+
+  EXPECT_EQ(ReadAll(trace), "0 " + data + "\n2 " + data + "\n2 .\\no\\such.dat\n");
+  std::remove(trace.c_str());
+  std::remove(data.c_str());
+  std::remove(written.c_str());
+}
+
+TEST(TestVariables, TheSeedTakesThePlaceOfTheStartUpSeed) {
+  compat::SetSeedForTesting(true, 2004);
+  srand(static_cast<unsigned>(12345));
+  const int first = rand();
+  unsigned state = 2004;
+  EXPECT_EQ(first, compat::NextRand(state));
+  compat::SetSeedForTesting(false, 0);
+  srand(12345);
+  state = 12345;
+  EXPECT_EQ(rand(), compat::NextRand(state));
+}

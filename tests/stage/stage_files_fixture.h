@@ -1,0 +1,76 @@
+// The stage files in a scratch tree: a working directory of the test's own holding
+// data/stage/, where the test writes the part table, maps and enemy lists that the readers then
+// read by the names the game gives them. No device: maps that use no part and enemies of no
+// known kind load no mesh.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <string>
+
+#include "stage/stage_base.h"
+#include "stage/stage_files.h"
+#include "support/temp_path.h"
+
+class StageFilesInScratch : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    previous_ = std::filesystem::current_path();
+    dir_ = TestTempPath("stage_files");
+    std::filesystem::remove_all(dir_);
+    std::filesystem::create_directories(dir_ / "data" / "stage");
+    std::filesystem::current_path(dir_);
+  }
+
+  void TearDown() override {
+    ReleaseStageMeshes();
+    std::memset(g_PartStatus, 0, sizeof g_PartStatus);
+    std::memset(g_MapGrid, 0, sizeof g_MapGrid);
+    std::filesystem::current_path(previous_);
+    std::filesystem::remove_all(dir_);
+  }
+
+  // Writes data/stage/NAME.
+  static void Write(const std::string& name, const std::string& text) {
+    std::ofstream(std::filesystem::path("data") / "stage" / name, std::ios::binary) << text;
+  }
+
+  // `count` record lines of open ground.
+  static std::string OpenRecords(int count) {
+    std::string text;
+    for (int i = 0; i < count; ++i) text += "0,0,0,0,0,0,0,0,0,0,0\n";
+    return text;
+  }
+
+  // A map line of 19 cells of part 0, but for `part` turned `rot` times in column `col`.
+  static std::string MapLine(int col = -1, int part = 0, int rot = 0) {
+    std::string line;
+    for (int c = 0; c < kMapSize; ++c) {
+      if (c) line += ",";
+      line += c == col ? std::to_string(part) + "," + std::to_string(rot) : "0,0";
+    }
+    return line + "\n";
+  }
+  static std::string EmptyMap(int lines = kMapSize) {
+    std::string text;
+    for (int i = 0; i < lines; ++i) text += MapLine();
+    return text;
+  }
+
+  // The message that a call throws, or "" when it returns.
+  template <typename Call>
+  static std::string Thrown(Call call) {
+    try {
+      call();
+    } catch (const char* message) {
+      return message;
+    }
+    return "";
+  }
+
+  std::filesystem::path previous_;
+  std::filesystem::path dir_;
+};

@@ -1,0 +1,293 @@
+// The stage files' readers on small files of the test's own, every malformed input refused with
+// its message and nothing read or written outside the tables; the map queries and the cell of a
+// point; and the real data's part meshes on the device.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+
+#include "framework/graphics/mesh/d3dx_object.h"
+#include "stage/stage_files_fixture.h"
+#include "stage/stage_play_fixture.h"
+
+namespace {
+
+using StageFiles = StageFilesInScratch;
+
+constexpr const char* kMapPath = ".\\data\\stage\\stage01.dat";
+constexpr const char* kEnemyPath = ".\\data\\stage\\stage01Enemy.dat";
+constexpr const char* kMapError = "FAILED CStageBase::LoadMap MapDataFile Error";
+constexpr const char* kEnemyError = "FAILED CStageBase::LoadEnemy EnemyDataFile Error";
+
+}  // namespace
+
+TEST_F(StageFiles, PartRecordsSkipCommentsCarryMissingFieldsAndTakeOnlyExactFlags) {
+  Write("partsstatus.dat",
+        "# comment before part 0\n"
+        "0,1\n"                                  // 0: a short first record, the rest 0
+        "1,120,120,140,1,1,0,0,0,0,1500\n"       // 1
+        "# comment in between\n"
+        "5\n"                                    // 2: kind 5, the rest from part 1
+        "3,300,2,1,2,1,1,1,11,50,700,99,98\n"    // 3: low bytes of the colour; flag 2 is off
+        "4,,7,abc, 9\n" +                        // 4: runs of commas, a non-number, a blank
+            OpenRecords(507) + "#after\n7,7,7,7,7,7,7,7,7,7,7\n");
+  Write("stage01.dat", EmptyMap());
+  ASSERT_EQ(Thrown([] { CStageBase::LoadMap(kMapPath); }), "");
+
+  EXPECT_EQ(g_PartStatus[0].kind, 0);
+  EXPECT_EQ(g_PartStatus[0].colour, 0xFF010000u);
+  EXPECT_EQ(g_PartStatus[0].height, 0);
+  EXPECT_EQ(g_PartStatus[1].colour, 0xFF78788Cu);
+  EXPECT_EQ(g_PartStatus[1].fade, 1);
+  EXPECT_EQ(g_PartStatus[1].height, 1500);
+  EXPECT_EQ(g_PartStatus[2].kind, 5);
+  EXPECT_EQ(g_PartStatus[2].colour, g_PartStatus[1].colour);
+  EXPECT_EQ(g_PartStatus[2].cull, 1);
+  EXPECT_EQ(g_PartStatus[2].height, 1500);
+  const PartStatus& p3 = g_PartStatus[3];
+  EXPECT_EQ(p3.kind, kPartBreakable);
+  EXPECT_EQ(p3.colour, 0xFF2C0201u);
+  EXPECT_EQ(p3.fade, 0);
+  EXPECT_EQ(p3.cull + p3.noCullWhenTranslucent + p3.translucent, 3);
+  EXPECT_EQ(p3.next, 11);
+  EXPECT_EQ(p3.points, 50);
+  EXPECT_EQ(p3.height, 700);
+  // "4,,7,abc, 9": kind 4, red 7, green 0, blue 9, the rest from part 3.
+  EXPECT_EQ(g_PartStatus[4].kind, kPartGuard);
+  EXPECT_EQ(g_PartStatus[4].colour, 0xFF070009u);
+  EXPECT_EQ(g_PartStatus[4].next, 11);
+  EXPECT_EQ(g_PartStatus[511].kind, 0);  // the line after the 512th record is not read
+}
+
+TEST_F(StageFiles, APartTableThatCannotBeReadWhollyIsRefused) {
+  struct Case {
+    const char* what;
+    std::string table;  // empty: no file
+    const char* message;
+  };
+  const Case cases[] = {
+      {"no file", "", "FAILED CEnding::CStage00 fopen[partsstatus.dat]"},
+      {"511 records", OpenRecords(511), "FAILED CStageBase::LoadMap fgets[partsstatus.dat]"},
+      {"511 records and comments", "#\n" + OpenRecords(511) + "#\n", "FAILED CStageBase::LoadMap fgets[partsstatus.dat]"},
+      {"a next part off the table", "0,0,0,0,0,0,0,0,512,0,0\n" + OpenRecords(511),
+       "FAILED CStageBase::LoadMap PartsStatusFile Error"},
+      {"a negative next part", OpenRecords(300) + "3,0,0,0,0,0,0,0,-1,0,0\n" + OpenRecords(211),
+       "FAILED CStageBase::LoadMap PartsStatusFile Error"},
+      {"a huge number", OpenRecords(300) + "3,0,0,0,0,0,0,0,99999999999999,0,0\n" + OpenRecords(211),
+       "FAILED CStageBase::LoadMap PartsStatusFile Error"},
+  };
+  Write("stage01.dat", EmptyMap());
+  for (const Case& c : cases) {
+    std::filesystem::remove("data/stage/partsstatus.dat");
+    if (!c.table.empty()) Write("partsstatus.dat", c.table);
+    EXPECT_EQ(Thrown([] { CStageBase::LoadMap(kMapPath); }), c.message) << c.what;
+  }
+}
+
+TEST_F(StageFiles, MapsAreReadRowByRowAndRefusedOnAnyRowTheyCannotFill) {
+  Write("partsstatus.dat", OpenRecords(512));
+  std::string longLine = MapLine();
+  longLine.pop_back();
+  longLine += std::string(1100, ' ') + "\n";  // 38 fields, then more than the buffer holds
+  struct Case {
+    const char* what;
+    std::string map;  // empty: no file
+    std::string message;
+    int rowsRead;  // rows whose column 3 holds the marker, part 0 turned 5 times, afterwards
+  };
+  const std::string marked = MapLine(3, 0, 5);
+  auto rows = [&](int n) {
+    std::string text;
+    for (int i = 0; i < n; ++i) text += marked;
+    return text;
+  };
+  const Case cases[] = {
+      {"no file", "", "FAILED CStageBase::LoadMap fopen", 0},
+      {"18 lines", rows(18), "FAILED CStageBase::LoadMap fgets", 18},
+      {"20 lines, the last not read", rows(19) + "garbage\n", "", 19},
+      {"part 512", rows(4) + MapLine(7, 512) + rows(14), kMapError, 4},
+      {"part -1", rows(4) + MapLine(0, -1), kMapError, 4},
+      {"a short line", rows(2) + "0,0,0,0\n" + rows(16), kMapError, 2},
+      {"a blank line", rows(2) + "\n" + rows(16), kMapError, 2},
+      {"an overlong line", rows(2) + longLine + rows(16), kMapError, 2},
+      {"part 511, whose mesh the tree lacks", rows(1) + MapLine(18, 511) + rows(17),
+       "Failed CD3DXObject::Load D3DXLoadMeshHierarchyFromX[.\\data\\xfile\\mapparts\\parts511.x]", 18},
+  };
+  for (const Case& c : cases) {
+    std::filesystem::remove("data/stage/stage01.dat");
+    if (!c.map.empty()) Write("stage01.dat", c.map);
+    EXPECT_EQ(Thrown([] { CStageBase::LoadMap(kMapPath); }), c.message) << c.what;
+    int read = 0;
+    for (int row = 0; row < kMapSize; ++row) read += g_MapGrid[row][3].rot == 5 ? 1 : 0;
+    EXPECT_EQ(read, c.rowsRead) << c.what;
+    for (int row = 0; row < kMapSize; ++row)
+      for (int col = 0; col < kMapSize; ++col) {
+        const int part = g_MapGrid[row][col].part;
+        ASSERT_TRUE(part >= 0 && part < kPartCount) << c.what;
+      }
+  }
+}
+
+TEST_F(StageFiles, EveryPartAShotCanCreateIsMarkedUsedAlsoOnChainsThatLoop) {
+  g_PartStatus[12].next = 13;
+  g_PartStatus[13].next = 40;
+  g_PartStatus[40].next = 0;
+  g_PartStatus[50].next = 51;
+  g_PartStatus[51].next = 50;
+  g_PartStatus[60].next = 61;  // not used: its chain stays unmarked
+  bool used[kPartCount] = {};
+  used[12] = used[50] = true;
+  CloseOverNextParts(used);
+  for (int part = 0; part < kPartCount; ++part) {
+    const bool expected = part == 12 || part == 13 || part == 40 || part == 50 || part == 51;
+    EXPECT_EQ(used[part], expected) << part;
+  }
+}
+
+TEST_F(StageFiles, EnemyListsKeepFileOrderAndUnknownNamesCountWithAnEmptyMesh) {
+  Write("stage01Enemy.dat", "Xyz,-16,16\nsherman,0.5,16\r\n#,2,-4");
+  ASSERT_EQ(Thrown([] { CStageBase::LoadEnemy(kEnemyPath); }), "");
+  ASSERT_EQ(g_EnemySpawnList.size(), 3u);
+  EXPECT_EQ(g_EnemiesToSpawn, 3);
+  EXPECT_EQ(g_EnemySpawnList[0].name, "Xyz");
+  EXPECT_EQ(g_EnemySpawnList[1].name, "sherman");
+  EXPECT_FLOAT_EQ(g_EnemySpawnList[1].x, 0.5f);
+  EXPECT_EQ(g_EnemySpawnList[2].name, "#");  // no comment lines here
+  EXPECT_FLOAT_EQ(g_EnemySpawnList[2].z, -4.0f);
+  for (const EnemyEntry& entry : g_EnemySpawnList) {
+    ASSERT_NE(entry.mesh, nullptr);
+    EXPECT_EQ(entry.mesh->GetRoot(), nullptr);
+  }
+  // A second load replaces the list; the meshes of the first go exactly once.
+  const int meshes = g_D3DXObjectCount;
+  Write("stage01Enemy.dat", "Abc,0,0\n");
+  ASSERT_EQ(Thrown([] { CStageBase::LoadEnemy(kEnemyPath); }), "");
+  EXPECT_EQ(g_EnemySpawnList.size(), 1u);
+  EXPECT_EQ(g_EnemiesToSpawn, 1);
+  EXPECT_EQ(g_D3DXObjectCount, meshes - 2);
+  CStageBase::ReleaseEnemyMeshes();
+  EXPECT_EQ(g_EnemySpawnList[0].mesh, nullptr);
+  CStageBase::ReleaseEnemyMeshes();  // nothing is freed twice
+}
+
+TEST_F(StageFiles, EnemyLinesWithoutAPlaceOnTheMapAreRefusedAfterTheLinesBefore) {
+  std::string tooMany;
+  for (int i = 0; i <= kMaxEnemyEntries; ++i) tooMany += "Xyz,0,0\n";
+  struct Case {
+    const char* what;
+    std::string file;  // empty: no file
+    const char* message;
+    std::size_t entries;
+  };
+  const Case cases[] = {
+      {"no file", "", "FAILED CStageBase::LoadEnemy fopen", 0},
+      {"no comma", "Xyz,0,0\nSherman\n", kEnemyError, 1},
+      {"no z", "Xyz,0,0\nXyz,4\n", kEnemyError, 1},
+      {"an empty z", "Xyz,4,\n", kEnemyError, 0},
+      {"a blank line", "Xyz,0,0\n\nXyz,0,0\n", kEnemyError, 1},
+      {"off the map", "Xyz,0,0\nXyz,0,20\n", kEnemyError, 1},
+      {"not a number", "Xyz,nan,0\n", kEnemyError, 0},
+      {"more than the list takes", tooMany, kEnemyError, kMaxEnemyEntries},
+  };
+  for (const Case& c : cases) {
+    std::filesystem::remove("data/stage/stage01Enemy.dat");
+    if (!c.file.empty()) Write("stage01Enemy.dat", c.file);
+    EXPECT_EQ(Thrown([] { CStageBase::LoadEnemy(kEnemyPath); }), c.message) << c.what;
+    EXPECT_EQ(g_EnemySpawnList.size(), c.entries) << c.what;
+    EXPECT_EQ(g_EnemiesToSpawn, static_cast<int>(c.entries)) << c.what;
+  }
+}
+
+TEST_F(StageFiles, OnlyTheEnemyFilesOfStagesSevenToNineChooseTheSSMeshes) {
+  struct Case {
+    const char* file;
+    const char* text;
+    std::uint8_t before, after;
+  };
+  const Case cases[] = {
+      {"stage08Enemy.dat", "Xyz,0,0\n", 0, 1},
+      {"stage10Enemy.dat", "Xyz,0,0\n", 1, 0},
+      {"stage07Enemy.dat", "", 0, 0},  // no line: the flag stays as it was
+      {"stage12Enemy.dat", "", 1, 1},
+  };
+  for (const Case& c : cases) {
+    Write(c.file, c.text);
+    g_UseSSMeshes = c.before;
+    const std::string path = std::string(".\\data\\stage\\") + c.file;
+    ASSERT_EQ(Thrown([&] { CStageBase::LoadEnemy(path.c_str()); }), "") << c.file;
+    EXPECT_EQ(g_UseSSMeshes, c.after) << c.file;
+  }
+  g_UseSSMeshes = 0;
+}
+
+TEST(StageCells, TheShotsCellOfAPointOnABorderIsTheLowerRowAndColumn) {
+  struct Case {
+    float x, z;
+    bool found;
+    int col, row;            // by search
+    int floorCol, floorRow;  // by rounding down
+  };
+  const Case cases[] = {
+      {-17.0f, 0.0f, true, 0, 9, 1, 9},    {0.0f, 17.0f, true, 9, 0, 9, 1},  {-9.0f, 0.0f, true, 4, 9, 5, 9},
+      {0.0f, 0.0f, true, 9, 9, 9, 9},      {19.0f, -19.0f, true, 18, 18, 19, 19},
+      {-19.0f, 19.0f, true, 0, 0, 0, 0},   {19.5f, 0.0f, false, 0, 0, 19, 9}, {0.0f, -19.01f, false, 0, 0, 9, 19},
+  };
+  for (const Case& c : cases) {
+    int col = -1, row = -1;
+    EXPECT_EQ(FindCellOf(c.x, c.z, &col, &row), c.found) << c.x << "," << c.z;
+    if (c.found) {
+      EXPECT_EQ(col, c.col) << c.x << "," << c.z;
+      EXPECT_EQ(row, c.row) << c.x << "," << c.z;
+    }
+    EXPECT_EQ(CellColumnOf(c.x), c.floorCol) << c.x;
+    EXPECT_EQ(CellRowOf(c.z), c.floorRow) << c.z;
+  }
+}
+
+TEST(StageCells, CellsOffTheMapAreWallsWithoutAPart) {
+  for (int at : {-1, kMapSize}) {
+    EXPECT_EQ(CStageBase::GetPartStatusAt(at, 5).kind, kPartSolid);
+    EXPECT_EQ(CStageBase::GetPartStatusAt(5, at).kind, kPartSolid);
+    EXPECT_EQ(CStageBase::GetMapPart(at, 5), kPartNone);
+    EXPECT_EQ(PartKindAt(5, at), kPartSolid);
+  }
+}
+
+TEST(StageCells, TheSearchForAnItemsCellEndsAlsoOnAMapWithoutOpenGround) {
+  PartStatus saved[2] = {g_PartStatus[0], g_PartStatus[1]};
+  g_PartStatus[1].kind = kPartSolid;
+  for (auto& row : g_MapGrid)
+    for (MapCell& cell : row) cell.part = 1;
+  int col = -1, row = -1;
+  srand(1);
+  EXPECT_FALSE(DrawItemCell(&col, &row));
+  g_MapGrid[14][3].part = 0;  // one open cell among 361
+  g_PartStatus[0].kind = kPartOpen;
+  EXPECT_TRUE(DrawItemCell(&col, &row));
+  EXPECT_EQ(col, 3);
+  EXPECT_EQ(row, 14);
+  for (auto& mapRow : g_MapGrid)
+    for (MapCell& cell : mapRow) cell.part = 0;
+  g_PartStatus[0] = saved[0];
+  g_PartStatus[1] = saved[1];
+}
+
+TEST_F(StageOnDevice, TheRealMapsLoadTheMeshOfEveryPartTheyCanComeToShow) {
+  LoadTables(1);
+  bool used[kPartCount] = {};
+  for (const auto& row : g_MapGrid)
+    for (const MapCell& cell : row)
+      if (cell.part != kPartNone) used[cell.part] = true;
+  used[kPartBaseWall] = used[kPartBaseWallEnd] = true;  // the base-wall item's parts
+  CloseOverNextParts(used);
+  for (int part = 1; part < kPartCount; ++part) {
+    if (!used[part]) continue;
+    ASSERT_NE(g_PartMeshes[part], nullptr) << part;
+    EXPECT_NE(g_PartMeshes[part]->GetRoot(), nullptr) << part;
+  }
+  EXPECT_EQ(g_PartMeshes[0], nullptr);
+  EXPECT_EQ(g_UseSSMeshes, 0);
+  LoadTables(8);
+  EXPECT_EQ(g_UseSSMeshes, 1);
+  for (const EnemyEntry& entry : g_EnemySpawnList) EXPECT_NE(entry.mesh->GetRoot(), nullptr) << entry.name;
+  EXPECT_STREQ(g_StageMusicPath, ".\\data\\sound\\stage_c.ogg");
+}
