@@ -56,8 +56,6 @@ class RawBaseline {
   SDL_GLContext m_Context = nullptr;
   RawScene m_Scene;
   GLuint m_Lit = 0, m_Textured = 0, m_Plain = 0, m_Texture = 0;
-  GLint m_LitMatrix = -1, m_LitLight = -1, m_LitDiffuse = -1, m_LitAmbient = -1;
-  GLint m_TexturedViewport = -1, m_PlainViewport = -1;
   GLuint m_Current = 0;
 };
 
