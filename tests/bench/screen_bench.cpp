@@ -1,16 +1,19 @@
-// Prints what each screen costs a frame when the real frame driver runs it: the game starts as it
-// does in a window (start-up in the first frame), then each row puts the game into its mode and
+// Prints what each screen and each stage costs a frame when the real frame driver runs it: the
+// game starts as it does in a window (start-up in the first frame), then each row puts the game
+// into its mode (a stage row also holds the stage at its heaviest moment, stage_rows.cpp) and
 // runs frames through GameMain, headless and in fast mode, as many as the row asks or until the
-// game leaves the mode. Per row: the median and 95th percentile of the frame's update (input,
-// steps, characters), draw submission (BeginScene to EndScene) and present, the game's own load
-// (1 - remaining / period of the frame timer) and the longest frame after the first against the
-// median, with the draw states met that the device's state table lacks (each one a compile in
-// its frame: a program, or llvmpipe's machine code for the state).
+// game leaves the mode. Every row runs at 640 x 480 and at 320 x 240. Per row: the median and
+// 95th percentile of the frame's update (input, steps, characters), draw submission (BeginScene
+// to EndScene) and present, of the whole frame and of the processor time of all its threads
+// (llvmpipe draws on several), the game's own load (1 - remaining / period of the frame timer),
+// the longest frame after the first against the median, and the draw states met that the
+// device's state table lacks (each one a compile in its frame: a program, or llvmpipe's machine
+// code for the state). The load average of the machine is printed before and after.
 //
-// Usage: screen_bench [--frames N] [--size 320] [--dump FILE] [ROW ...]; rows by name (a prefix
-// will do), every row by default; --frames caps every row (a short smoke run); --dump writes
-// every measured frame (row, frame, update, draw, present, load, processor time of all threads)
-// to FILE. Use Xvfb when headless.
+// Usage: screen_bench [--frames N] [--size 640|320] [--dump FILE] [ROW ...]; rows by name (a
+// prefix will do), every row by default; --frames caps every row (a short smoke run); --size
+// runs one size only; --dump writes every measured frame (row, size, frame, update, draw,
+// present, load, processor time) to FILE. Use Xvfb when headless.
 // With BRISVANE_DRAW_STATES=compat/d3d9/state_table.inc it also brings the device's state table
 // up to date (see the README).
 #include <time.h>
@@ -25,6 +28,8 @@
 #include <string>
 #include <vector>
 
+#include "bench/bench_rows.h"
+#include "common/game_state.h"
 #include "compat/d3d9/test_hooks.h"
 #include "compat/win32/keyboard.h"
 #include "compat/win32/message_box.h"
@@ -34,45 +39,28 @@
 #include "framework/platform/frame_timer.h"
 #include "game/game_main.h"
 #include "game/globals.h"
+#include "game/render_paths.h"
 #include "game/screen_steps.h"
-#include "ui/game_over.h"
-#include "ui/stage_clear.h"
 #include "game/screens/title.h"
 #include "game/win_main.h"
+#include "stage/stages/stage_steps.h"
+#include "ui/game_over.h"
+#include "ui/stage_clear.h"
 
 namespace {
 
-struct KeyPress {
-  int frame;  // frames of the row, counted from 0 after start-up
-  int key;    // virtual key, held for one frame
-};
-
-// One row of the table. A stage row starts in the stage's loading mode (3 + stage) and measures
-// its play mode (16 + stage) after skipping to the moment it wants to show.
-struct Row {
-  const char* name;
-  int startMode;  // the game mode set once start-up has run
-  int mode;       // frames are measured while the game is in this mode,
-  int skip;       // after this many of them have run,
-  int frames;     // at most this many
-  std::vector<KeyPress> keys = {};
-  void (*setUp)() = nullptr;  // characters added after start-up
-};
-
-// A stage's heaviest moment becomes a row once stage play draws, for example
-//   {"stage 6 boss", 3 + 6, 16 + 6, 2400, 600, {{1000, 'Z'}, {1001, VK_LEFT}}},
-// which starts in the stage's loading mode, runs its play mode to its 2400th frame unmeasured,
-// then measures 600 frames, with the keys a player would press (by frame since start-up).
-const Row kRows[] = {
-    {"maker logo", 1, 1, 0, 600},
-    {"opening", 2, 2, 0, 3000},
-    {"title", 3, 3, 0, 1000, {{700, 'Z'}}},
-    {"stage title", 4, 4, 0, 700},
-    {"continue", 31, 31, 0, 800},
-    {"ending", 32, 32, 0, 6000},
-    {"game over", 30, 30, 0, kGameOverLife, {}, [] { new CGameOver(kGameOverBaseDestroyed); }},
-    {"stage clear", 30, 30, 0, kStageClearLife, {}, [] { new CStageClear(); }},
-};
+std::vector<Row> ScreenRows() {
+  return {
+      {"maker logo", 1, 1, 0, 600},
+      {"opening", 2, 2, 0, 3000},
+      {"title", 3, 3, 0, 1000, {{700, 'Z'}}},
+      {"stage title", 4, 4, 0, 700},
+      {"continue", 31, 31, 0, 800},
+      {"ending", 32, 32, 0, 6000},
+      {"game over", 30, 30, 0, kGameOverLife, {}, [] { new CGameOver(kGameOverBaseDestroyed); }},
+      {"stage clear", 30, 30, 0, kStageClearLife, {}, [] { new CStageClear(); }},
+  };
+}
 
 struct Sample {
   double update, draw, present, frame, load;
@@ -90,6 +78,16 @@ double Percentile(std::vector<double> v, double p) {
   std::sort(v.begin(), v.end());
   std::size_t i = static_cast<std::size_t>(p * static_cast<double>(v.size()) + 0.999999);
   return v[std::min(v.size(), std::max<std::size_t>(i, 1)) - 1];
+}
+
+// The machine's load average over the last minute, as /proc/loadavg has it.
+double LoadAverage() {
+  double load = 0;
+  if (std::FILE* f = std::fopen("/proc/loadavg", "r")) {
+    if (std::fscanf(f, "%lf", &load) != 1) load = 0;
+    std::fclose(f);
+  }
+  return load;
 }
 
 int ReportBox(HWND, const char* text, const char* caption, UINT) {
@@ -123,8 +121,20 @@ bool OpenWindow() {
   return true;
 }
 
-// Destroys the window (EndGame runs) and puts the shell's words back for the next start.
+void ApplyOptions(const RowOptions& options) {
+  g_Cleared = options.cleared;
+  g_WaterEffectOn = options.waterEffect;
+  g_StencilEffectOn = options.stencilEffect;
+}
+
+// Destroys the window (EndGame runs) and puts the shell's words back for the next start. The
+// render paths' resources go first, as the quit mode lets them go; a stage deleted while it
+// runs reports nothing, so its step starts afresh.
 void CloseGame() {
+  EndStageRow();
+  ReleaseSnowShader();
+  ReleaseFinalStage();
+  g_StereoReady = false;
   if (g_hWnd && IsWindow(g_hWnd)) DestroyWindow(g_hWnd);
   Pump();
   g_hWnd = nullptr;
@@ -132,9 +142,14 @@ void CloseGame() {
   for (StepState* state : {&g_LogoStepState, &g_OpeningStepState, &g_StageTitleStepState, &g_ContinueStepState,
                            &g_EndingStepState})
     *state = 0;
+  std::fill(std::begin(g_StageStepState), std::end(g_StageStepState), 0);
   g_TitleState = 0;
   g_TitleFrame = 0;
   g_TitleStartFrames = 0;
+  g_ViewMode = 0;
+  g_Lives = 3;
+  g_Score = 0;
+  ApplyOptions(RowOptions{});
 }
 
 // One frame through the frame driver, split by the device's own clock.
@@ -163,8 +178,8 @@ std::FILE* g_Dump = nullptr;
 void PrintRow(const char* name, const std::vector<Sample>& samples, int newStates) {
   if (g_Dump)
     for (std::size_t i = 0; i < samples.size(); ++i)
-      std::fprintf(g_Dump, "%s\t%zu\t%.3f\t%.3f\t%.3f\t%.3f\t%.3f\n", name, i, samples[i].update, samples[i].draw,
-                   samples[i].present, samples[i].load, samples[i].cpu);
+      std::fprintf(g_Dump, "%s\t%d\t%zu\t%.3f\t%.3f\t%.3f\t%.3f\t%.3f\n", name, g_ScreenW, i, samples[i].update,
+                   samples[i].draw, samples[i].present, samples[i].load, samples[i].cpu);
   auto column = [&](double Sample::*field) {
     std::vector<double> v;
     for (const Sample& s : samples) v.push_back(s.*field);
@@ -174,22 +189,24 @@ void PrintRow(const char* name, const std::vector<Sample>& samples, int newState
     std::vector<double> v = column(field);
     std::printf(" %6.2f %6.2f", Percentile(v, 0.5) * scale, Percentile(v, 0.95) * scale);
   };
-  std::printf("%-14s %6zu", name, samples.size());
+  std::printf("%-18s %3d %5zu", name, g_ScreenW, samples.size());
   pair(&Sample::update, 1);
   pair(&Sample::draw, 1);
   pair(&Sample::present, 1);
   pair(&Sample::frame, 1);
+  pair(&Sample::cpu, 1);
   std::vector<double> frames = column(&Sample::frame);
   const double median = Percentile(frames, 0.5);
   const double longest = frames.size() > 1 ? *std::max_element(frames.begin() + 1, frames.end()) : 0;
   std::printf(" %6.2f %5.2f", longest, median > 0 ? longest / median : 0);
-  std::vector<double> load = column(&Sample::load);
-  std::printf(" %5.0f%% %5.0f%% %5d\n", Percentile(load, 0.5) * 100, Percentile(load, 0.95) * 100, newStates);
+  pair(&Sample::load, 100);
+  std::printf(" %4d\n", newStates);
   std::fflush(stdout);
 }
 
 // Starts the game, runs the row and closes the game. False when the game did not start.
 bool RunRow(const Row& row, int cap, compat::DeviceProgramStats* startUp, int* newStates) {
+  ApplyOptions(row.options);
   if (!OpenWindow()) return false;
   Sample s;
   if (!RunFrame(&s) || g_GameMode != 1) {
@@ -204,21 +221,22 @@ bool RunRow(const Row& row, int cap, compat::DeviceProgramStats* startUp, int* n
   if (row.setUp) row.setUp();
   const int limit = cap > 0 ? std::min(cap, row.frames) : row.frames;
   std::vector<Sample> samples;
-  int inMode = 0;
+  int ready = 0;
   bool reached = false;
   for (int frame = 0; static_cast<int>(samples.size()) < limit; ++frame) {
     const bool atMode = g_GameMode == row.mode;
-    if (reached && !atMode) break;  // the screen has ended
+    if (reached && !atMode) break;  // the screen or stage has ended
     reached = reached || atMode;
-    // The stage's loading screen and its play before the wanted moment run unmeasured; a row
-    // that never reaches its mode gives up after a minute of frames.
-    if (!reached && frame > 3600) break;
+    // Frames before the wanted moment run unmeasured; a row that never reaches its mode or its
+    // scene gives up after a minute of frames.
+    if (ready == 0 && frame > 3600) break;
     for (const KeyPress& k : row.keys)
       if (k.frame == frame) compat::SetKeyDown(k.key, true);
+    const bool inScene = atMode && (!row.scene || row.scene(frame));
     if (!RunFrame(&s)) break;
     for (const KeyPress& k : row.keys)
       if (k.frame == frame) compat::SetKeyDown(k.key, false);
-    if (atMode && inMode++ >= row.skip) samples.push_back(s);
+    if (inScene && ready++ >= row.skip) samples.push_back(s);
   }
   compat::DeviceProgramStats after;
   compat::GetProgramStats(g_Device, &after);
@@ -228,10 +246,16 @@ bool RunRow(const Row& row, int cap, compat::DeviceProgramStats* startUp, int* n
   return true;
 }
 
+void SetSize(int width) {
+  g_ScreenW = width == 320 ? 320 : 640;
+  g_ScreenH = width == 320 ? 240 : 480;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
   int cap = 0;
+  std::vector<int> sizes = {640, 320};
   std::vector<std::string> wanted;
   for (int i = 1; i < argc; ++i) {
     if (std::strcmp(argv[i], "--frames") == 0 && i + 1 < argc) {
@@ -239,9 +263,7 @@ int main(int argc, char** argv) {
     } else if (std::strcmp(argv[i], "--dump") == 0 && i + 1 < argc) {
       g_Dump = std::fopen(argv[++i], "w");
     } else if (std::strcmp(argv[i], "--size") == 0 && i + 1 < argc) {
-      const bool small = std::atoi(argv[++i]) == 320;
-      g_ScreenW = small ? 320 : 640;
-      g_ScreenH = small ? 240 : 480;
+      sizes = {std::atoi(argv[++i]) == 320 ? 320 : 640};
     } else {
       wanted.push_back(argv[i]);
     }
@@ -249,6 +271,7 @@ int main(int argc, char** argv) {
   setenv("SDL_AUDIODRIVER", "dummy", 0);
   compat::SetHeadlessForTesting(true);
   compat::SetFastForTesting(true);
+  compat::SetSeedForTesting(true, 1);  // every row plays the same game in every run
   compat::ResetInputForTesting(nullptr, -1);
   compat::SetMessageBoxHookForTesting(ReportBox);
   g_Windowed = true;
@@ -261,22 +284,29 @@ int main(int argc, char** argv) {
   std::filesystem::create_directory_symlink(std::filesystem::path(BRISVANE_GAME_DIR) / "data", dir / "data");
   std::filesystem::current_path(dir);
 
-  std::printf("screen_bench: %dx%d, fast mode, times in ms (median and 95th percentile)\n", g_ScreenW, g_ScreenH);
-  std::printf("%-14s %6s %13s %13s %13s %13s %12s %13s %5s\n", "screen", "frames", "update", "draw", "present",
-              "frame", "longest/med", "load", "new");
+  std::vector<Row> rows = ScreenRows();
+  for (Row& row : StageRows()) rows.push_back(std::move(row));
+  std::printf("screen_bench: fast mode, times in ms (median and 95th percentile), load average %.2f\n",
+              LoadAverage());
+  std::printf("%-18s %3s %5s %13s %13s %13s %13s %13s %12s %13s %4s\n", "row", "w", "frames", "update", "draw",
+              "present", "frame", "cpu", "longest/med", "load %", "new");
   int status = 0;
   compat::DeviceProgramStats startUp;
   int newStates = 0;
-  for (const Row& row : kRows) {
-    bool chosen = wanted.empty();
-    for (const std::string& w : wanted) chosen = chosen || std::strncmp(row.name, w.c_str(), w.size()) == 0;
-    if (chosen && !RunRow(row, cap, &startUp, &newStates)) status = 1;
+  for (int size : sizes) {
+    SetSize(size);
+    for (const Row& row : rows) {
+      bool chosen = wanted.empty();
+      for (const std::string& w : wanted) chosen = chosen || std::strncmp(row.name, w.c_str(), w.size()) == 0;
+      if (chosen && !RunRow(row, cap, &startUp, &newStates)) status = 1;
+    }
   }
   if (newStates > 0)
     std::printf("%d draw states are missing from compat/d3d9/state_table.inc: see the README to update it\n",
                 newStates);
   std::printf("start-up (the last one): %d programs built in %.1f ms, %d draw states warmed in %.1f ms\n",
               startUp.builtAtStart, startUp.startMilliseconds, startUp.warmed, startUp.warmMilliseconds);
+  std::printf("load average %.2f\n", LoadAverage());
   if (g_Dump) std::fclose(g_Dump);
   std::filesystem::current_path(std::filesystem::temp_directory_path());
   std::filesystem::remove_all(dir);
