@@ -301,10 +301,7 @@ PipelineState GlDevice9::CurrentPipelineState() const {
     p.addressU = s[D3DSAMP_ADDRESSU];
     p.addressV = s[D3DSAMP_ADDRESSV];
   }
-  if (m_DepthStencil) {
-    const D3DFORMAT f = m_DepthStencil->Format();
-    p.depthFormat = f == D3DFMT_D24S8 ? 1 : f == D3DFMT_D16 ? 2 : 3;
-  }
+  if (m_DepthStencil) p.depthFormat = DepthFormatNumber(m_DepthStencil->Format());
   return p;
 }
 

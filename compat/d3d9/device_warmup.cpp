@@ -36,9 +36,15 @@ struct ScratchTextures {
 }  // namespace
 
 void GlDevice9::WarmUp() {
-  const std::vector<DrawStateKey>& table = KnownDrawStates();
+  // The table holds the states as a device with a D24S8 buffer meets them; a device with a
+  // buffer of another format meets them on its own format.
+  std::vector<DrawStateKey> table = KnownDrawStates();
   if (table.empty()) return;
   const auto start = std::chrono::steady_clock::now();
+  if (m_Params.EnableAutoDepthStencil && m_Params.AutoDepthStencilFormat != D3DFMT_D24S8) {
+    const DWORD own = DepthFormatNumber(m_Params.AutoDepthStencilFormat);
+    for (DrawStateKey& k : table) k.pipeline = WithDepthFormat(k.pipeline, own);
+  }
 
   GlTexture9* target = GlTexture9::Create(this, kScratchSize, kScratchSize, 1, D3DUSAGE_RENDERTARGET,
                                           D3DFMT_A8R8G8B8, D3DPOOL_DEFAULT);

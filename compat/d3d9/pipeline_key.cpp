@@ -99,6 +99,16 @@ bool UnpackPipelineKey(PipelineKey key, PipelineState* out) {
   return true;
 }
 
+DWORD DepthFormatNumber(D3DFORMAT format) { return format == D3DFMT_D24S8 ? 1 : format == D3DFMT_D16 ? 2 : 3; }
+
+PipelineKey WithDepthFormat(PipelineKey key, DWORD depthFormat) {
+  PipelineState s;
+  if (!UnpackPipelineKey(key, &s) || s.stencil || s.depthFormat == 0) return key;
+  s.depthFormat = depthFormat;
+  PipelineKey changed = key;
+  return PackPipelineKey(s, &changed) ? changed : key;
+}
+
 std::string DescribePipeline(const PipelineState& s) {
   std::string d;
   if (s.blend) d += "blend " + std::to_string(s.srcBlend) + "," + std::to_string(s.destBlend);

@@ -39,4 +39,10 @@ bool PackPipelineKey(const PipelineState& state, PipelineKey* key);
 bool UnpackPipelineKey(PipelineKey key, PipelineState* state);
 std::string DescribePipeline(const PipelineState& state);
 
+// The pipeline key's number of a depth-stencil format: 1 D24S8, 2 D16, 3 another (0 is none).
+DWORD DepthFormatNumber(D3DFORMAT format);
+// The same state drawn on a depth buffer of another format; a state with the stencil test on
+// keeps its own, since only D24S8 has a stencil.
+PipelineKey WithDepthFormat(PipelineKey key, DWORD depthFormat);
+
 }  // namespace compat

@@ -31,8 +31,10 @@ class Recorder {
     return *recorder;
   }
 
-  void Record(const DrawStateKey& key) {
+  void Record(DrawStateKey key) {
     if (m_Path.empty()) return;
+    // Lines are written as a D24S8 device meets the state (see KnownDrawStates).
+    key.pipeline = WithDepthFormat(key.pipeline, 1);
     std::lock_guard<std::mutex> guard(m_Lock);
     if (!m_Seen.insert(key).second) return;
     ProgramChoices program;

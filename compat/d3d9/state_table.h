@@ -29,11 +29,13 @@ struct DrawStateKeyHash {
   }
 };
 
-// The table's entries whose keys are of the current layouts.
+// The table's entries whose keys are of the current layouts. They hold the states as a device
+// with a D24S8 depth buffer meets them: a device with another depth buffer meets the same states
+// on its own format (the stencil ones aside), and the device warms them so.
 const std::vector<DrawStateKey>& KnownDrawStates();
 
 // Appends a draw state to the file of BRISVANE_DRAW_STATES, unless it is known there or in the
-// table. Thread-safe; does nothing without the variable.
+// table, in the table's D24S8 form. Thread-safe; does nothing without the variable.
 void RecordDrawState(const DrawStateKey& key);
 
 }  // namespace compat

@@ -170,6 +170,41 @@ TEST(ProgramKey, TheDeviceWarmsUpItsStateTableWhenItIsMade) {
   EXPECT_EQ(stats.failed, 0);
 }
 
+// The table holds the game's states as a D24S8 device meets them; a device with a 16-bit depth
+// buffer (the snow and stencil option off) meets them on its own format and is warmed so.
+TEST(ProgramKey, ADeviceWithA16BitDepthBufferIsWarmedOnItsOwnFormat) {
+  testing_device::Device d(16, 16, D3DFMT_D16);
+  ASSERT_TRUE(d.get());
+  // The game's standing state for a translucent screen quad: a line of the table.
+  d->SetRenderState(D3DRS_ALPHATESTENABLE, TRUE);
+  d->SetRenderState(D3DRS_ALPHAFUNC, D3DCMP_NOTEQUAL);
+  d->SetRenderState(D3DRS_ALPHABLENDENABLE, TRUE);
+  d->SetRenderState(D3DRS_SRCBLEND, D3DBLEND_SRCALPHA);
+  d->SetRenderState(D3DRS_DESTBLEND, D3DBLEND_INVSRCALPHA);
+  d->SetRenderState(D3DRS_ZWRITEENABLE, FALSE);
+  d.Rect(0, 0, 16, 16, 0x80808080);
+  compat::DeviceProgramStats stats;
+  ASSERT_TRUE(compat::GetProgramStats(d.get(), &stats));
+  EXPECT_EQ(stats.warmedExactly, stats.warmed);
+  EXPECT_EQ(stats.newDrawStates, 0);
+
+  compat::PipelineState s;
+  s.fvf = D3DFVF_XYZRHW | D3DFVF_DIFFUSE;
+  s.depthTest = true;
+  s.depthFunc = D3DCMP_LESSEQUAL;
+  s.depthFormat = 1;
+  compat::PipelineKey key = 0;
+  ASSERT_TRUE(compat::PackPipelineKey(s, &key));
+  compat::PipelineState moved;
+  ASSERT_TRUE(compat::UnpackPipelineKey(compat::WithDepthFormat(key, 2), &moved));
+  EXPECT_EQ(moved.depthFormat, 2u);
+  s.stencil = true;  // only D24S8 has a stencil: such a state stays as it is
+  s.stencilFunc = D3DCMP_ALWAYS;
+  s.stencilFail = s.stencilZFail = s.stencilPass = D3DSTENCILOP_KEEP;
+  ASSERT_TRUE(compat::PackPipelineKey(s, &key));
+  EXPECT_EQ(compat::WithDepthFormat(key, 2), key);
+}
+
 TEST(PipelineKey, PackedStatesReadBack) {
   compat::PipelineState s;
   s.fvf = D3DFVF_XYZRHW | D3DFVF_DIFFUSE | D3DFVF_TEX1;
