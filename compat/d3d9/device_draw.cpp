@@ -310,7 +310,20 @@ void GlDevice9::NoteDrawState() {
   if (!m_ProgramKey) return;
   DrawStateKey k{m_ProgramKey, 0};
   if (!PackPipelineKey(CurrentPipelineState(), &k.pipeline)) return;
-  if (!m_DrawStates.insert(k).second || m_ForcedProgram) return;
+  NoteNew(k);
+}
+
+void GlDevice9::NoteEffectDraw() {
+  // The passes sample textures of their own: the state is kept without the device's texture.
+  PipelineState p = CurrentPipelineState();
+  p.sampled = p.textureOpaque = p.textureOneLevel = false;
+  p.minFilter = p.magFilter = p.mipFilter = p.addressU = p.addressV = 0;
+  DrawStateKey k{kEffectPassProgram, 0};
+  if (PackPipelineKey(p, &k.pipeline)) NoteNew(k);
+}
+
+void GlDevice9::NoteNew(const DrawStateKey& k) {
+  if (!m_DrawStates.insert(k).second || m_Warming) return;
   ++m_WarmStats.newDrawStates;
   RecordDrawState(k);
 }

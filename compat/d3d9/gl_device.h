@@ -27,6 +27,7 @@
 #include <atomic>
 #include <chrono>
 #include <cstdint>
+#include <functional>
 #include <map>
 #include <unordered_set>
 #include <utility>
@@ -108,6 +109,15 @@ class GlDevice9 final : public IDirect3DDevice9 {
     m_Dirty |= kProgram;
   }
   DeviceProgramStats ProgramStats() const;
+
+  // For effects, whose passes draw with programs of their own over the state a draw of the
+  // device has just applied. NoteEffectDraw notes that state as an effect pass's draw state: one
+  // the state table lacks counts as new and is recorded. WarmEffectStates calls `draw` on a
+  // scratch target once under each pipeline state the table lists for effect passes, set
+  // through the device's setters, with that state's vertex format; the device's Direct3D state
+  // is put back afterwards.
+  void NoteEffectDraw();
+  void WarmEffectStates(const std::function<void(DWORD fvf)>& draw);
   DeviceFrameTimes TakeFrameTimes() { return std::exchange(m_FrameTimes, DeviceFrameTimes{}); }
 
   static constexpr int kStages = 8;
@@ -151,6 +161,7 @@ class GlDevice9 final : public IDirect3DDevice9 {
   void SelectProgram();
   PipelineState CurrentPipelineState() const;
   void NoteDrawState();
+  void NoteNew(const DrawStateKey& k);
   void SendUniforms(DeviceProgram& program);
   void SendReferenceSwitches(const ReferenceSwitches& at);
   FixedFunctionState CurrentFixedFunctionState();
@@ -169,7 +180,11 @@ class GlDevice9 final : public IDirect3DDevice9 {
   UINT TargetHeight() const;
 
   // device_warmup.cpp
+  struct WarmScratch;
   void WarmUp();
+  void BeginWarming(WarmScratch& scratch);
+  void SetWarmState(WarmScratch& scratch, const PipelineState& p);
+  void EndWarming(WarmScratch& scratch);
 
   std::atomic<ULONG> m_Refs{1};
   SDL_Window* m_Window;
@@ -218,6 +233,7 @@ class GlDevice9 final : public IDirect3DDevice9 {
   ProgramKey m_ProgramKey = 0;       // its key; 0 for the reference program
   bool m_ProgramSamples = false;     // it samples the texture
   ProgramKey m_ForcedProgram = 0;    // drawn with instead of the state's own while warming up
+  bool m_Warming = false;            // the draw states met are the warm-up's, no news
   std::unordered_set<DrawStateKey, DrawStateKeyHash> m_DrawStates;  // met or warmed
   DeviceProgramStats m_WarmStats;
   std::array<std::uint64_t, kUniformGroups> m_Versions{};

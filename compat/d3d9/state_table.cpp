@@ -39,10 +39,11 @@ class Recorder {
     if (!m_Seen.insert(key).second) return;
     ProgramChoices program;
     PipelineState pipeline;
-    if (!UnpackProgramKey(key.program, &program) || !UnpackPipelineKey(key.pipeline, &pipeline)) return;
+    const bool effect = key.program == kEffectPassProgram;
+    if ((!effect && !UnpackProgramKey(key.program, &program)) || !UnpackPipelineKey(key.pipeline, &pipeline)) return;
     if (std::FILE* f = std::fopen(m_Path.c_str(), "a")) {
       std::fprintf(f, "    {0x%016" PRIx64 "ull, 0x%016" PRIx64 "ull},  // %s | %s\n", key.program, key.pipeline,
-                   DescribeProgram(program).c_str(), DescribePipeline(pipeline).c_str());
+                   effect ? "effect pass" : DescribeProgram(program).c_str(), DescribePipeline(pipeline).c_str());
       std::fclose(f);
     }
   }
@@ -74,6 +75,17 @@ const std::vector<DrawStateKey>& KnownDrawStates() {
     std::vector<DrawStateKey> v;
     for (const DrawStateKey& k : kTable)
       if (Valid(k)) v.push_back(k);
+    return v;
+  }();
+  return known;
+}
+
+const std::vector<PipelineKey>& KnownEffectStates() {
+  static const std::vector<PipelineKey> known = [] {
+    std::vector<PipelineKey> v;
+    PipelineState ignored;
+    for (const DrawStateKey& k : kTable)
+      if (k.program == kEffectPassProgram && UnpackPipelineKey(k.pipeline, &ignored)) v.push_back(k.pipeline);
     return v;
   }();
   return known;

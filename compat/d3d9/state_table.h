@@ -17,6 +17,11 @@
 
 namespace compat {
 
+// The program key of the table's lines for effect passes: an effect's own programs are no
+// generated program, but each pass is drawn under the pipeline state of the line (see
+// GlDevice9::WarmEffectStates). No generated program has this key.
+constexpr ProgramKey kEffectPassProgram = ~0ull;
+
 struct DrawStateKey {
   ProgramKey program = 0;
   PipelineKey pipeline = 0;
@@ -33,6 +38,9 @@ struct DrawStateKeyHash {
 // with a D24S8 depth buffer meets them: a device with another depth buffer meets the same states
 // on its own format (the stencil ones aside), and the device warms them so.
 const std::vector<DrawStateKey>& KnownDrawStates();
+
+// The pipeline states of the table's effect-pass lines.
+const std::vector<PipelineKey>& KnownEffectStates();
 
 // Appends a draw state to the file of BRISVANE_DRAW_STATES, unless it is known there or in the
 // table, in the table's D24S8 form. Thread-safe; does nothing without the variable.

@@ -15,6 +15,8 @@
 #include "bench/bench_rows.h"
 #include "compat/win32/keyboard.h"
 #include "framework/character/character.h"
+#include "framework/thread/thread.h"
+#include "game/globals.h"
 #include "stage/actors/enemy_base.h"
 #include "stage/actors/items.h"
 #include "stage/actors/player.h"
@@ -44,7 +46,8 @@ enum class Event {
 struct Scene {
   int stage = 0;
   Event event = Event::kNone;
-  int builtAt = -1;  // the row's frame in which the scene was built
+  bool pooled = false;  // the spawn list holds its copies
+  int builtAt = -1;     // the row's frame in which the scene was built
 };
 
 Scene g_Scene;
@@ -98,7 +101,6 @@ void Build(CStageBase* stage, const Scene& scene) {
     g_EnemiesToSpawn = 0;
     return;
   }
-  FillSpawnPool(scene.stage);
   // The base-wall item: walls where the guard walls stand, kept up while the row runs.
   if (scene.event != Event::kBaseLost) stage->m_BaseWallTimer = kBaseWallTime;
   if (scene.event == Event::kAirRaid) {
@@ -147,7 +149,14 @@ void Keep(CStageBase* stage, const Scene& scene, int t) {
   }
 }
 
+// Reading the copies of the enemy list takes a while: it is done as soon as the loader has read
+// the stage, as a rule before the frame that builds the stage, so that no measured frame pays
+// for it.
 bool KeepScene(int frame) {
+  if (!g_Scene.pooled && g_Scene.event != Event::kCleared && g_StageLoader && g_StageLoader->GetState() == 2) {
+    FillSpawnPool(g_Scene.stage);
+    g_Scene.pooled = true;
+  }
   CStageBase* stage = TheStage();
   if (!stage) return false;
   if (g_Scene.builtAt < 0) {
@@ -159,7 +168,7 @@ bool KeepScene(int frame) {
 }
 
 Row StageRow(const char* name, int stage, int frames, Event event = Event::kNone, RowOptions options = {}) {
-  Row row{name, 16 + stage, 16 + stage, 2, frames};
+  Row row{name, 16 + stage, 16 + stage, 0, frames};
   row.setUp = [stage, event] { g_Scene = Scene{stage, event}; };
   row.scene = KeepScene;
   row.options = options;

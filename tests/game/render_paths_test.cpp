@@ -13,6 +13,7 @@
 #include "common/snow_effect.h"
 #include "compat/d3d9/test_hooks.h"
 #include "compat/win32/keyboard.h"
+#include "framework/graphics/light.h"
 #include "framework/graphics/mesh/d3dx_object.h"
 #include "game/game_main.h"
 #include "game/render_paths.h"
@@ -217,6 +218,30 @@ TEST_P(RenderPathTest, SnowPathDrawsTheIceThroughTheEffectOverTheScene) {
   EXPECT_EQ(dark, 0);
   EXPECT_EQ(CDirectX9::GetCachedRenderState(D3DRS_ZENABLE), static_cast<DWORD>(TRUE));
   ice->Kill();
+}
+
+// The effect draws each pass under the states of the state table's effect lines when it is
+// made, so that the first frame through it meets no draw state llvmpipe has not compiled.
+TEST_P(RenderPathTest, TheSnowEffectIsWarmedForTheStatesItsPassesDrawWith) {
+  // The ice lit by a stage's light, as the map's ice parts are.
+  CD3DLight light;
+  D3DLIGHT9 sun = {};
+  sun.Type = D3DLIGHT_DIRECTIONAL;
+  sun.Diffuse = D3DCOLORVALUE{1.0f, 1.0f, 1.0f, 0.0f};
+  sun.Direction = D3DVECTOR{1.0f, -1.0f, 0.8f};
+  light.Create(sun);
+  auto* ice = new IcePart;
+  LookFrom(D3DXVECTOR3(0.0f, 2.0f, -4.0f), D3DXVECTOR3(0.0f, 0.3f, 0.0f));
+  DrawnFrame();
+  SetUpStageRenderPath(11);
+  ASSERT_TRUE(g_SnowReady);
+  compat::DeviceProgramStats before, after;
+  ASSERT_TRUE(compat::GetProgramStats(g_Device, &before));
+  DrawnFrame();
+  ASSERT_TRUE(compat::GetProgramStats(g_Device, &after));
+  EXPECT_EQ(after.newDrawStates, before.newDrawStates);
+  ice->Kill();
+  light.Off();
 }
 
 TEST_P(RenderPathTest, PathResourcesLiveFromTheSetUpToTheResultOverManyStageChanges) {

@@ -10,6 +10,8 @@
 #include "compat/crt/paths.h"
 #include "compat/crt/small_file.h"
 #include "compat/win32/com_object.h"
+#include "compat/d3d9/fvf.h"
+#include "compat/d3d9/gl_device.h"
 #include "compat/d3d9/gl_program.h"
 #include "compat/d3d9/texture.h"
 #include "compat/d3dx9/mesh/d3dx9_effect.h"
@@ -245,6 +247,45 @@ class Effect final : public compat::ComObject<ID3DXEffect>, public EffectPass {
   HRESULT DrawTriangles(IDirect3DDevice9* device, const meshdata::MeshData& mesh, const DWORD* indices, UINT faces,
                         UINT minVertex, UINT numVertices) override {
     ++draws_;
+    return DrawWithPass(*pass_, device, mesh, indices, faces, minVertex, numVertices);
+  }
+
+  // Draws each pass once, covering no pixel, under every pipeline state that the device's state
+  // table lists for effect passes, with a texture of the kind the passes read (a render target
+  // of the back buffer's format) in every texture parameter: llvmpipe compiles the passes' code
+  // for those states now, when the effect is made, and not in a frame that draws through them.
+  void WarmPasses() {
+    auto* gl = dynamic_cast<GlDevice9*>(device_);
+    IDirect3DSurface9* back = nullptr;
+    if (!gl || FAILED(device_->GetBackBuffer(0, 0, D3DBACKBUFFER_TYPE_MONO, &back))) return;
+    D3DSURFACE_DESC desc{};
+    back->GetDesc(&desc);
+    back->Release();
+    IDirect3DTexture9* scratch = nullptr;
+    if (FAILED(device_->CreateTexture(8, 8, 1, D3DUSAGE_RENDERTARGET, desc.Format, D3DPOOL_DEFAULT, &scratch,
+                                      nullptr)))
+      return;
+    for (Parameter& p : params_)
+      if (p.isTexture) SetTexture(p.name.c_str(), scratch);
+    gl->WarmEffectStates([&](DWORD fvf) {
+      meshdata::MeshData mesh;
+      mesh.fvf = fvf;
+      mesh.stride = DescribeFvf(fvf).stride;
+      mesh.vertices.assign(3 * mesh.stride, 0);
+      const DWORD nothing[3] = {0, 0, 0};
+      for (Technique& t : techniques_)
+        for (PassDef& pass : t.passes) DrawWithPass(pass, device_, mesh, nothing, 1, 0, 1);
+    });
+    for (Parameter& p : params_)
+      if (p.isTexture) SetTexture(p.name.c_str(), nullptr);
+    scratch->Release();
+  }
+
+  int DrawCount() const { return draws_; }
+
+ private:
+  HRESULT DrawWithPass(PassDef& pass, IDirect3DDevice9* device, const meshdata::MeshData& mesh, const DWORD* indices,
+                       UINT faces, UINT minVertex, UINT numVertices) {
     HRESULT hr = device->SetFVF(mesh.fvf);
     if (FAILED(hr)) return hr;
     if (!SDL_GL_GetCurrentContext()) {
@@ -258,20 +299,21 @@ class Effect final : public compat::ComObject<ID3DXEffect>, public EffectPass {
     hr = device->DrawIndexedPrimitiveUP(D3DPT_TRIANGLELIST, minVertex, 1, 1, nothing, D3DFMT_INDEX32,
                                         mesh.vertices.data(), mesh.stride);
     if (FAILED(hr)) return hr;
+    if (auto* gl = dynamic_cast<GlDevice9*>(device)) gl->NoteEffectDraw();
     std::string log;
-    if (!Compile(*pass_, &log)) return E_FAIL;
+    if (!Compile(pass, &log)) return E_FAIL;
     GLint deviceProgram = 0;
     glGetIntegerv(GL_CURRENT_PROGRAM, &deviceProgram);
     GLfloat offset[2] = {0, 0};
     GLint offsetAt = glGetUniformLocation(static_cast<GLuint>(deviceProgram), "uOffset");
     if (deviceProgram && offsetAt >= 0) glGetUniformfv(static_cast<GLuint>(deviceProgram), offsetAt, offset);
 
-    glUseProgram(pass_->program);
-    glUniform2f(pass_->offset, offset[0], offset[1]);
+    glUseProgram(pass.program);
+    glUniform2f(pass.offset, offset[0], offset[1]);
     int unit = 1;
     for (std::size_t i = 0; i < params_.size(); ++i) {
       const Parameter& p = params_[i];
-      const GLint at = pass_->locations[i];
+      const GLint at = pass.locations[i];
       if (!p.isTexture) {
         if (at >= 0) glUniformMatrix4fv(at, 1, GL_FALSE, &p.matrix._11);
         continue;
@@ -296,9 +338,6 @@ class Effect final : public compat::ComObject<ID3DXEffect>, public EffectPass {
     return D3D_OK;
   }
 
-  int DrawCount() const { return draws_; }
-
- private:
   ~Effect() override {
     Deactivate();
     for (Parameter& p : params_)
@@ -409,6 +448,7 @@ HRESULT D3DXCreateEffectFromFileA(IDirect3DDevice9* pDevice, LPCSTR pSrcFile, co
       effect->Release();
       return compat::ReportError(log, ppCompilationErrors);
     }
+    effect->WarmPasses();
   }
   *ppEffect = effect;
   return D3D_OK;
