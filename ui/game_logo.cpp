@@ -93,7 +93,7 @@ CGameLogo::CGameLogo(GameLogoMode mode, int yOffset) : m_Mode(mode), m_YOffset(y
   m_Layer = 2;
   SetLife(GameLogoLife(mode));
   try {
-    CDirectX9::CreateTexture(".\\data\\graphics\\gamelogo.tga", &m_Sheet);
+    CDirectX9::CreateTexture(kGameLogoSheet, &m_Sheet);
   } catch (...) {
     // The handle holds an empty entry to give back; marked dead, so that the base destructor
     // takes the logo out of the list without reporting a live character's deletion.

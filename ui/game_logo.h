@@ -15,6 +15,9 @@ constexpr GameLogoMode kGameLogoStageClear = 1;
 constexpr GameLogoMode kGameLogoGameOver = 2;
 constexpr GameLogoMode kGameLogoContinue = 3;
 
+// The logo sheet: four lines, each a quarter of the height.
+constexpr const char* kGameLogoSheet = ".\\data\\graphics\\gamelogo.tga";
+
 // The wave grid: 26 columns by 13 lines of vertices, drawn as one strip band by band.
 constexpr int kGameLogoGridColumns = 26;
 constexpr int kGameLogoGridLines = 13;
@@ -53,7 +56,7 @@ class CGameLogo : public CCharacter {
   void DrawSteady(D3DCOLOR colour);
   void DrawWave();
 
-  CD3DSafeTexture m_Sheet;  // ".\data\graphics\gamelogo.tga": four lines, each a quarter of the height
+  CD3DSafeTexture m_Sheet;  // kGameLogoSheet
   GameLogoMode m_Mode;
   int m_YOffset;      // virtual-screen units added to every y (-64 on the continue screen)
   int m_FadeCounter;  // frames of fade-out so far

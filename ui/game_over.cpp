@@ -13,20 +13,22 @@ CGameOver::CGameOver(GameOverKind kind) : m_MusicSlot(-1), m_Kind(kind) {
   m_DepthKey = -10000.0f;
   m_Translucent = true;
   SetLife(kGameOverLife);
-  if (g_SoundOn) {
-    try {
-      m_MusicSlot = LoadMusic(".\\data\\sound\\gameover.ogg");
-    } catch (...) {
-      // Marked dead, so that the base destructor takes it out of the list without reporting a
-      // live character's deletion.
-      m_Life = 0;
-      throw;
-    }
+  try {
+    CDirectX9::CreateTexture(kGameLogoSheet, &m_LogoSheet);
+    if (g_SoundOn) m_MusicSlot = LoadMusic(".\\data\\sound\\gameover.ogg");
+  } catch (...) {
+    // The holder gives back what it holds (an empty entry after a failed load). Marked dead, so
+    // that the base destructor takes it out of the list without reporting a live character's
+    // deletion.
+    CDirectX9::ReleaseTexture(&m_LogoSheet);
+    m_Life = 0;
+    throw;
   }
 }
 
 CGameOver::~CGameOver() {
   if (g_SoundOn) StopMusic(m_MusicSlot);
+  CDirectX9::ReleaseTexture(&m_LogoSheet);
 }
 
 int CGameOver::Update() {

@@ -3,6 +3,7 @@
 #pragma once
 
 #include "framework/character/character.h"
+#include "framework/graphics/safe_texture.h"
 
 // Why the stage was lost.
 using GameOverKind = int;
@@ -23,4 +24,6 @@ class CGameOver : public CCharacter {
  private:
   int m_MusicSlot;  // ".\data\sound\gameover.ogg", loaded at once, played at age 140; -1 with sound off
   GameOverKind m_Kind;
+  // The logo's picture, held from the start so that the logo of age 140 finds it loaded.
+  CD3DSafeTexture m_LogoSheet;
 };

@@ -5,6 +5,7 @@
 #include <set>
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
 #include <initializer_list>
 #include <string>
 #include <vector>
@@ -15,6 +16,7 @@
 #include "framework/input/input.h"
 #include "game/globals.h"
 #include "game/screen_fixture.h"
+#include "support/temp_path.h"
 #include "game/startup.h"
 #include "ui/game_logo.h"
 #include "ui/game_over.h"
@@ -189,4 +191,25 @@ TEST_F(OverlayOnDevice, OverlaysBringUpTheirLogoAndEndOnTime) {
     }
     EXPECT_TRUE(g_CharacterList.empty()) << c.name;
   }
+}
+
+// The overlay holds the logo's picture from its first frame, so that the logo it brings up at
+// age 140 finds the picture loaded: the file is read once, when the overlay is made.
+TEST_F(OverlayOnDevice, GameOverReadsTheLogoPictureWhenItIsMade) {
+  const std::string trace = TestTempPath("overlay_trace.txt");
+  std::remove(trace.c_str());
+  compat::SetTraceFileForTesting(trace);
+  auto reads = [&trace] {
+    std::ifstream in(trace);
+    int count = 0;
+    for (std::string line; std::getline(in, line);) count += line.find("gamelogo.tga") != std::string::npos;
+    return count;
+  };
+  new CGameOver(kGameOverNoLives);
+  EXPECT_EQ(reads(), 1);
+  for (int frame = 1; frame <= 145; ++frame) Frame();
+  EXPECT_EQ(CountOf<CGameLogo>(), 1);
+  EXPECT_EQ(reads(), 1);
+  compat::SetTraceFileForTesting("");
+  std::remove(trace.c_str());
 }
