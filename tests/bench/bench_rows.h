@@ -17,6 +17,15 @@ struct RowOptions {
   bool stencilEffect = true;  // the snow and stencil option
 };
 
+// The speed target a row is held to in the closing table of screen_bench (it only prints the
+// marks: a missed target fails nothing).
+enum class Target {
+  kNone,
+  kScreen,  // at 640 x 480: median load below 50 %, the longest frame after the first within
+            // twice the median (no compile inside the screen)
+  kStage,   // a stage at its heaviest: median load below 100 % at 640 x 480, below 50 % at 320 x 240
+};
+
 // One row of the table. Frames are measured while the game is in `mode`, once the scene is in
 // place, after `skip` of them have run; at most `frames` of them.
 struct Row {
@@ -31,6 +40,7 @@ struct Row {
   // measures is in place (a stage row builds and keeps up its scene here). None: always ready.
   std::function<bool(int frame)> scene = nullptr;
   RowOptions options = {};
+  Target target = Target::kNone;
 };
 
 // Each stage at its heaviest, and the stage scenes that bring up the rest of what stages draw

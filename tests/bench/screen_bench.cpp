@@ -13,7 +13,8 @@
 // Usage: screen_bench [--frames N] [--size 640|320] [--dump FILE] [ROW ...]; rows by name (a
 // prefix will do), every row by default; --frames caps every row (a short smoke run); --size
 // runs one size only; --dump writes every measured frame (row, size, frame, update, draw,
-// present, load, processor time) to FILE. Use Xvfb when headless.
+// present, load, processor time) to FILE. Use Xvfb when headless. A closing table marks each
+// screen and each stage at its heaviest against its speed target (it prints; a miss fails nothing).
 // With BRISVANE_DRAW_STATES=compat/d3d9/state_table.inc it also brings the device's state table
 // up to date (see the README).
 #include <time.h>
@@ -50,7 +51,7 @@
 namespace {
 
 std::vector<Row> ScreenRows() {
-  return {
+  std::vector<Row> rows = {
       {"maker logo", 1, 1, 0, 600},
       {"opening", 2, 2, 0, 3000},
       {"title", 3, 3, 0, 1000, {{700, 'Z'}}},
@@ -60,6 +61,8 @@ std::vector<Row> ScreenRows() {
       {"game over", 30, 30, 0, kGameOverLife, {}, [] { new CGameOver(kGameOverBaseDestroyed); }},
       {"stage clear", 30, 30, 0, kStageClearLife, {}, [] { new CStageClear(); }},
   };
+  for (Row& row : rows) row.target = Target::kScreen;
+  return rows;
 }
 
 struct Sample {
@@ -175,7 +178,18 @@ bool RunFrame(Sample* s) {
 
 std::FILE* g_Dump = nullptr;
 
-void PrintRow(const char* name, const std::vector<Sample>& samples, int newStates) {
+// What the closing table needs of a row that ran.
+struct RowResult {
+  const Row* row;
+  int width;
+  double medianLoad, p95Load;  // per cent
+  double medianFrame, longest;  // ms; the longest after the row's first measured frame
+  int newStates;
+  std::size_t frames;  // measured; a row without any meets no target
+};
+
+RowResult PrintRow(const Row& row, const std::vector<Sample>& samples, int newStates) {
+  const char* name = row.name;
   if (g_Dump)
     for (std::size_t i = 0; i < samples.size(); ++i)
       std::fprintf(g_Dump, "%s\t%d\t%zu\t%.3f\t%.3f\t%.3f\t%.3f\t%.3f\n", name, g_ScreenW, i, samples[i].update,
@@ -202,10 +216,38 @@ void PrintRow(const char* name, const std::vector<Sample>& samples, int newState
   pair(&Sample::load, 100);
   std::printf(" %4d\n", newStates);
   std::fflush(stdout);
+  std::vector<double> loads = column(&Sample::load);
+  return {&row, g_ScreenW, Percentile(loads, 0.5) * 100, Percentile(loads, 0.95) * 100, median, longest, newStates,
+          samples.size()};
+}
+
+// The closing table: each row that has a target, with its figures and a mark per target. It
+// only prints: the figures depend on the machine and on what else runs on it.
+void PrintTargets(const std::vector<RowResult>& results) {
+  std::printf("\ntargets (figures only: a missed target fails nothing)\n");
+  std::printf("%-18s %3s %7s %7s %-11s %14s %-6s %4s\n", "row", "w", "load %", "p95 %", "load target", "longest/median",
+              "target", "new");
+  int met = 0, missed = 0;
+  auto mark = [&](bool ok) {
+    ++(ok ? met : missed);
+    return ok ? "pass" : "MISS";
+  };
+  for (const RowResult& r : results) {
+    const double ratio = r.medianFrame > 0 ? r.longest / r.medianFrame : 0;
+    const bool screen = r.row->target == Target::kScreen && r.width == 640;
+    if (!screen && r.row->target != Target::kStage) continue;
+    const int limit = r.row->target == Target::kStage && r.width == 640 ? 100 : 50;
+    const char* loadMark = mark(r.frames > 0 && r.medianLoad < limit);
+    const char* longestMark = screen ? mark(r.frames > 0 && ratio <= 2) : "";
+    std::printf("%-18s %3d %7.1f %7.1f < %-3d %-5s %14.2f %-6s %4d\n", r.row->name, r.width, r.medianLoad, r.p95Load,
+                limit, loadMark, ratio, longestMark, r.newStates);
+  }
+  std::printf("%d targets met, %d missed\n", met, missed);
 }
 
 // Starts the game, runs the row and closes the game. False when the game did not start.
-bool RunRow(const Row& row, int cap, compat::DeviceProgramStats* startUp, int* newStates) {
+bool RunRow(const Row& row, int cap, compat::DeviceProgramStats* startUp, int* newStates,
+            std::vector<RowResult>* results) {
   ApplyOptions(row.options);
   if (!OpenWindow()) return false;
   Sample s;
@@ -240,7 +282,7 @@ bool RunRow(const Row& row, int cap, compat::DeviceProgramStats* startUp, int* n
   }
   compat::DeviceProgramStats after;
   compat::GetProgramStats(g_Device, &after);
-  PrintRow(row.name, samples, after.newDrawStates - before.newDrawStates);
+  results->push_back(PrintRow(row, samples, after.newDrawStates - before.newDrawStates));
   *newStates += after.newDrawStates - before.newDrawStates;
   CloseGame();
   return true;
@@ -293,14 +335,16 @@ int main(int argc, char** argv) {
   int status = 0;
   compat::DeviceProgramStats startUp;
   int newStates = 0;
+  std::vector<RowResult> results;
   for (int size : sizes) {
     SetSize(size);
     for (const Row& row : rows) {
       bool chosen = wanted.empty();
       for (const std::string& w : wanted) chosen = chosen || std::strncmp(row.name, w.c_str(), w.size()) == 0;
-      if (chosen && !RunRow(row, cap, &startUp, &newStates)) status = 1;
+      if (chosen && !RunRow(row, cap, &startUp, &newStates, &results)) status = 1;
     }
   }
+  PrintTargets(results);
   if (newStates > 0)
     std::printf("%d draw states are missing from compat/d3d9/state_table.inc: see the README to update it\n",
                 newStates);

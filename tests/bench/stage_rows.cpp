@@ -183,7 +183,10 @@ std::vector<Row> StageRows() {
                                          "stage 11", "stage 12", "stage 13"};
   constexpr int kFrames = 400;
   std::vector<Row> rows;
-  for (int stage = 1; stage <= 13; ++stage) rows.push_back(StageRow(kNames[stage - 1], stage, kFrames));
+  for (int stage = 1; stage <= 13; ++stage) {
+    rows.push_back(StageRow(kNames[stage - 1], stage, kFrames));
+    rows.back().target = Target::kStage;
+  }
   rows.push_back(StageRow("stage 1 red/cyan", 1, kFrames, Event::kNone, RowOptions{.cleared = true}));
   rows.push_back(StageRow("stage 7 water off", 7, 150, Event::kNone, RowOptions{.waterEffect = false}));
   rows.push_back(StageRow("stage 11 snow off", 11, 150, Event::kNone, RowOptions{.stencilEffect = false}));
