@@ -187,7 +187,9 @@ std::vector<Row> StageRows() {
     rows.push_back(StageRow(kNames[stage - 1], stage, kFrames));
     rows.back().target = Target::kStage;
   }
+  // After a clear stages 1 to 9 draw in red/cyan, twice: their heaviest moment, held to the same target.
   rows.push_back(StageRow("stage 1 red/cyan", 1, kFrames, Event::kNone, RowOptions{.cleared = true}));
+  rows.back().target = Target::kStage;
   rows.push_back(StageRow("stage 7 water off", 7, 150, Event::kNone, RowOptions{.waterEffect = false}));
   rows.push_back(StageRow("stage 11 snow off", 11, 150, Event::kNone, RowOptions{.stencilEffect = false}));
   // The raid, the lost base and the clear run to their ends: every state they draw with is met.
