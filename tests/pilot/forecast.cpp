@@ -138,22 +138,31 @@ std::vector<Spot> ForecastEnemy(const CEnemyBase& enemy, int frames) {
   return track;
 }
 
-std::vector<Spot> ForecastWalk(const CPlayer& player, int direction, int frames) {
-  std::vector<Spot> track{{player.m_X, player.m_Z}};
-  Spot at = track.front();
-  int small = player.m_SmallTimer;
+std::vector<Spot> ForecastWalk(const Spot& from, int smallTimer, int direction, int frames) {
+  std::vector<Spot> track{from};
+  Spot at = from;
   for (int frame = 1; frame <= frames; ++frame) {
     if (direction >= 0) {
-      const float speed = small > 0 ? 0.06f : 0.05f;
+      const float speed = smallTimer > 0 ? 0.06f : 0.05f;
       Spot step = DirectionStep(direction);
       step.x *= speed;
       step.z *= speed;
       Step(at, step);
     }
-    --small;
+    --smallTimer;
     track.push_back(at);
   }
   return track;
+}
+
+std::vector<Spot> ForecastWalk(const CPlayer& player, int direction, int frames) {
+  return ForecastWalk({player.m_X, player.m_Z}, player.m_SmallTimer, direction, frames);
+}
+
+float HeadingAfter(float heading, int direction, int frames) {
+  if (direction < 0) return heading;
+  for (int frame = 0; frame < frames; ++frame) heading = TurnHeadingToward(heading, DirectionHeading(direction));
+  return heading;
 }
 
 bool TouchesPlayer(const Spot& bullet, float bulletY, const Spot& body) {

@@ -56,8 +56,14 @@ std::vector<Flight> EnemyBullets(int horizon);
 // (where it turns, no one can tell which way).
 std::vector<Spot> ForecastEnemy(const CEnemyBase& enemy, int frames);
 
-// The player's positions in frames 0..frames from now holding walking direction 0..7 (-1: none).
+// The positions in frames 0..frames of a walker of the player's size setting out from `from`
+// with walking direction 0..7 held (-1: none), at the player's speed: 0.06 a frame while
+// `smallTimer` frames of the small item run, else 0.05.
+std::vector<Spot> ForecastWalk(const Spot& from, int smallTimer, int direction, int frames);
+// The same for the player as it stands.
 std::vector<Spot> ForecastWalk(const CPlayer& player, int direction, int frames);
+// The heading after holding walking direction 0..7 (-1: none) for `frames` frames.
+float HeadingAfter(float heading, int direction, int frames);
 
 // Whether a bullet of the enemies at `bullet` (flying at height y) touches the player at `body`.
 bool TouchesPlayer(const Spot& bullet, float bulletY, const Spot& body);

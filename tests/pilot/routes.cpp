@@ -4,6 +4,8 @@
 #include <cmath>
 #include <queue>
 
+#include "stage/actors/player.h"
+
 namespace pilot {
 
 Cell CellOf(const Spot& spot) { return {CellColumnOf(spot.x), CellRowOf(spot.z)}; }
@@ -11,6 +13,16 @@ Cell CellOf(const Spot& spot) { return {CellColumnOf(spot.x), CellRowOf(spot.z)}
 Spot CentreOf(const Cell& cell) { return {CellCentreX(cell.col), CellCentreZ(cell.row)}; }
 
 bool IsWalkable(const Cell& cell) { return PartKindAt(cell.col, cell.row) == kPartOpen; }
+
+bool CanStand(const Spot& spot) {
+  // A step of nothing moves only where the square is free.
+  constexpr float kTiny = 1e-3f;
+  Spot at = spot;
+  const Cell cell = CellOf(spot);
+  if (!IsWalkable(cell)) return false;
+  MoveWithWalls(cell.col, cell.row, 0.6f, kTiny, kTiny, &at.x, &at.z);
+  return at.x != spot.x && at.z != spot.z;
+}
 
 Routes::Routes(const Cell& from, const float (*extra)[kMapSize]) : from_(from) {
   for (auto& row : cost_)

@@ -20,6 +20,8 @@ struct Cell {
 Cell CellOf(const Spot& spot);
 Spot CentreOf(const Cell& cell);
 bool IsWalkable(const Cell& cell);
+// Whether the player's square fits at the spot without touching a wall.
+bool CanStand(const Spot& spot);
 
 constexpr float kUnreachable = 1e9f;
 

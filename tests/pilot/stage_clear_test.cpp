@@ -49,6 +49,22 @@ TEST_P(StageClear, PilotClearsTheStage) {
       std::vector<std::pair<const void*, std::array<float,4>>> before;
       for (CEnemyShotBase* sh : g_EnemyShots) before.push_back({sh, {origin[sh].first, origin[sh].second, sh->m_X, sh->m_Z}});
       session.Frame(pilot.Decide());
+      if (getenv("PILOT_MAP") && CurrentStage() && CurrentStage()->m_Age % 30 == 0) {
+        CStageBase* st = CurrentStage();
+        char grid[19][20];
+        for (int r = 0; r < 19; ++r) { for (int c = 0; c < 19; ++c) { int k = g_PartStatus[g_MapGrid[r][c].part].kind; grid[r][c] = k == 0 ? '.' : k == 1 ? '#' : k == 2 ? '~' : k == 3 ? 'b' : 'g'; } grid[r][19] = 0; }
+        grid[17][9] = 'B';
+        auto put = [&](float x, float z, char ch) { int c = CellColumnOf(x), r = CellRowOf(z); if (c >= 0 && c < 19 && r >= 0 && r < 19) grid[r][c] = ch; };
+        for (CEnemyShotBase* sh : g_EnemyShots) put(sh->m_X, sh->m_Z, '*');
+        for (CPlayerShotBase* sh : g_PlayerShots) put(sh->m_X, sh->m_Z, 'o');
+        for (CEnemyBase* e : g_Enemies) { const char* arrows = "^/>\\v/<\\"; int d = static_cast<int>(std::lround(e->m_Heading / 0.785398f)) % 8; put(e->m_X, e->m_Z, e->m_Attacking ? "AAAAAAAA"[d] : arrows[d]); }
+        put(st->m_Player->m_X, st->m_Player->m_Z, 'P');
+        for (CPlayerShotBase* sh : g_PlayerShots) std::printf("  pshot %.2f %.2f %.2f\n", sh->m_X, sh->m_Y, sh->m_Z);
+        for (CEnemyBase* e : g_Enemies) std::printf("  enemy %.2f %.2f %.2f hp %d frozen %d\n", e->m_X, e->m_Y, e->m_Z, e->m_HitPoints, e->m_Frozen);
+        std::printf("  player %.2f %.2f %.2f\n", st->m_Player->m_X, st->m_Player->m_Y, st->m_Player->m_Z);
+        std::printf("age %d alive %d tospawn %d list %zu enemies %zu\n", st->m_Age, st->m_EnemiesAlive, g_EnemiesToSpawn, g_EnemySpawnList.size(), g_Enemies.size());
+        for (int r = 0; r < 19; ++r) std::printf("  %s\n", grid[r]);
+      }
       if (CStageBase* st = CurrentStage(); st && st->GetResult() != 0 && decided < 0) decided = st->m_Age;
       for (auto& b : before) {
         bool gone = std::find(g_EnemyShots.begin(), g_EnemyShots.end(), b.first) == g_EnemyShots.end();

@@ -10,6 +10,8 @@
 #include "pilot/forecast.h"
 #include "pilot/pilot.h"
 #include "pilot/routes.h"
+#include "pilot/shot_planner.h"
+#include "pilot/targets.h"
 #include "stage/actors/enemy_base.h"
 #include "stage/actors/items.h"
 #include "stage/actors/player.h"
@@ -18,188 +20,12 @@
 namespace pilot {
 namespace {
 
-constexpr int kHorizon = 240;
 constexpr int kLookAhead = 45;       // frames of a walk checked against the bullets
-constexpr float kHitReach = 0.8f;    // a forecast hit must pass this close (the game's reach is 1.0)
 constexpr float kFramesPerCell = 40.0f;  // 2 units at 0.05 a frame
-constexpr int kSpawnInterval = 180;
-constexpr int kMaxEnemiesOnField = 5;
-constexpr int kEnemyWaitFrames = 30;
 constexpr int kItemLife = 900;
+constexpr int kReplanFrames = 6;     // a kept shot plan is compared with the best one this often
 constexpr float kItemWorth = 4.0f;   // cells of walking that an item is worth
 constexpr float kStandOff = 0.35f;   // how far from its cell's centre the player can stand anywhere
-
-// Something to shoot: an enemy on the field, the one about to enter, or an enemy bullet on its
-// way to the base or the player.
-struct Target {
-  int id = -1;  // the enemy's id; -1 for the one still to come and for bullets
-  float y = 0.0f;
-  std::vector<Spot> track;  // track[f]: where the hit test after frame f finds it
-  int from = 0;             // the first frame in which it can be hit
-  float worth = 0.0f;       // in frames: how much sooner it should be shot than others
-  bool bullet = false;
-  int flight = -1;          // for a bullet: its index among the enemy bullets
-};
-
-bool IsAlive(const CEnemyBase* enemy) { return enemy->m_HitPoints > 0 && !enemy->IsDead(); }
-
-// The base and the five cells of walls around it.
-bool IsBaseArea(const Spot& spot) {
-  const Cell cell = CellOf(spot);
-  return cell.col >= 8 && cell.col <= 10 && cell.row >= 16 && cell.row <= 17;
-}
-
-bool EndsAtBase(const Flight& flight) { return !flight.path.empty() && IsBaseArea(flight.path.back()); }
-
-float EnemyWorth(const CEnemyBase& enemy) {
-  // The nearer an enemy comes to the base, the more it matters, and most when it faces the base
-  // with nothing between.
-  const int row = CellRowOf(enemy.m_Z);
-  float worth = row > 9 ? static_cast<float>(row - 9) * 40.0f : 0.0f;
-  if (EndsAtBase(BulletFrom(enemy.m_X, enemy.m_Y, enemy.m_Z, enemy.m_Heading, 0, 400))) worth += 600.0f;
-  return worth;
-}
-
-float SpawnSpeed(const std::string& name) {
-  if (name == "3goutyan") return 0.06f;
-  if (name == "6gousan") return 0.032f;
-  return 0.04f;
-}
-
-std::vector<Target> Targets(const CStageBase& stage, const std::vector<Flight>& bullets) {
-  std::vector<Target> targets;
-  for (CEnemyBase* enemy : g_Enemies) {
-    if (!IsAlive(enemy)) continue;
-    Target t;
-    t.id = enemy->m_Id;
-    t.y = enemy->m_Y;
-    t.track = ForecastEnemy(*enemy, kHorizon + 1);
-    t.track.erase(t.track.begin());
-    t.worth = EnemyWorth(*enemy);
-    targets.push_back(std::move(t));
-  }
-  // The next enemy enters when the stage's age is a multiple of 180 (the first at 180) with
-  // fewer than five on the field; it takes one step down and waits there.
-  if (!g_EnemySpawnList.empty() && stage.m_EnemiesAlive < kMaxEnemiesOnField) {
-    const int age = std::max(stage.m_Age, kSpawnInterval);
-    const int spawn = (age + kSpawnInterval - 1) / kSpawnInterval * kSpawnInterval - stage.m_Age;
-    const EnemyEntry& entry = g_EnemySpawnList.front();
-    Target t;
-    t.from = spawn;
-    const Spot at{entry.x, entry.z - SpawnSpeed(entry.name)};
-    t.y = GroundAt(at.x, at.z);
-    t.track.assign(kHorizon + 1, at);
-    t.worth = 20.0f;
-    if (spawn <= kHorizon) targets.push_back(std::move(t));
-  }
-  // Bullets bound for the base.
-  for (std::size_t i = 0; i < bullets.size(); ++i) {
-    const Flight& flight = bullets[i];
-    if (!EndsAtBase(flight)) continue;
-    Target t;
-    t.bullet = true;
-    t.flight = static_cast<int>(i);
-    t.y = flight.y;
-    t.from = flight.appears;
-    t.track.assign(static_cast<std::size_t>(flight.appears), flight.path.front());
-    t.track.insert(t.track.end(), flight.path.begin(), flight.path.end());
-    t.worth = 150.0f;
-    targets.push_back(std::move(t));
-  }
-  return targets;
-}
-
-// The player's bullets of a press: one, two side by side, or four at right angles.
-std::vector<Flight> PlayerBullets(const CPlayer& player, const Spot& at, float heading, int appears) {
-  const float y = GroundAt(at.x, at.z);
-  std::vector<Flight> flights;
-  if (player.m_ShotKind == kShotTwin) {
-    const float c = 0.3f * std::cos(heading), s = 0.3f * std::sin(heading);
-    flights.push_back(BulletFrom(at.x - c, y, at.z + s, heading, appears, kHorizon));
-    flights.push_back(BulletFrom(at.x + c, y, at.z - s, heading, appears, kHorizon));
-  } else if (player.m_ShotKind == kShotFourWay) {
-    for (int quarter = 0; quarter < 4; ++quarter)
-      flights.push_back(BulletFrom(at.x, y, at.z, heading + static_cast<float>(quarter) * kPi / 2.0f, appears, kHorizon));
-  } else {
-    flights.push_back(BulletFrom(at.x, y, at.z, heading, appears, kHorizon));
-  }
-  return flights;
-}
-
-// The first frame in which one of the flights meets the target within `reach`, or -1.
-int HitFrame(const std::vector<Flight>& flights, const Target& target, float reach) {
-  int first = -1;
-  for (const Flight& flight : flights) {
-    for (std::size_t i = 0; i < flight.path.size(); ++i) {
-      const int frame = flight.appears + static_cast<int>(i);
-      if (frame >= static_cast<int>(target.track.size()) || (first >= 0 && frame >= first)) break;
-      if (frame < target.from) continue;
-      const float dy = flight.y - target.y;
-      if (DistanceSquared(flight.path[i], target.track[static_cast<std::size_t>(frame)]) + dy * dy < reach * reach) {
-        first = frame;
-        break;
-      }
-    }
-  }
-  return first;
-}
-
-// The enemy bullets as they will fly once the player's bullets have cancelled those they meet.
-std::vector<Flight> AfterCancelling(const std::vector<Flight>& bullets, const std::vector<Flight>& mine) {
-  std::vector<Flight> left = bullets;
-  for (Flight& bullet : left) {
-    Target t;
-    t.y = bullet.y;
-    t.from = bullet.appears;
-    t.track.assign(static_cast<std::size_t>(bullet.appears), Spot{1e6f, 1e6f});
-    t.track.insert(t.track.end(), bullet.path.begin(), bullet.path.end());
-    const int met = HitFrame(mine, t, 0.9f);
-    if (met >= 0) bullet.path.resize(static_cast<std::size_t>(met + 1 - bullet.appears));
-  }
-  return left;
-}
-
-// The frames until the player can be hit: while it blinks or its barrier holds, nothing harms it.
-int VulnerableFrom(const CPlayer& player) {
-  int from = player.m_BarrierTimer;
-  if (player.m_State == kPlayerBlinking) from = std::max(from, player.m_BlinkTimer);
-  return from;
-}
-
-struct ShotPlan {
-  int direction = -1;
-  int turn = 0;
-  float score = 1e9f;
-  int target = -1;
-};
-
-// The best press of Z from here: turning to one of the eight directions (which walks along the
-// line of fire), then standing for the shot without being hit, with a bullet that meets someone.
-ShotPlan BestShot(const CPlayer& player, const std::vector<Target>& targets, const std::vector<Flight>& bullets,
-                  int vulnerableFrom) {
-  ShotPlan best;
-  for (int k = 0; k < 8; ++k) {
-    const int turn = TurnFrames(player.m_Heading, k);
-    std::vector<Spot> track = ForecastWalk(player, turn > 0 ? k : -1, turn);
-    const Spot shooter = track.back();
-    track.insert(track.end(), kShotStance, shooter);
-    const int appears = (turn > 0 ? turn - 1 : 0) + kShotDelay;
-    const std::vector<Flight> flights = PlayerBullets(player, shooter, DirectionHeading(k), appears);
-    float score = 1e9f;
-    int target = -1;
-    for (const Target& t : targets) {
-      const int hit = HitFrame(flights, t, t.bullet ? 0.9f : kHitReach);
-      if (hit >= 0 && static_cast<float>(hit) - t.worth < score) {
-        score = static_cast<float>(hit) - t.worth;
-        target = t.id;
-      }
-    }
-    if (score >= best.score) continue;
-    if (FirstHit(track, AfterCancelling(bullets, flights), vulnerableFrom) >= 0) continue;
-    best = {k, turn, score, target};
-  }
-  return best;
-}
 
 bool LineStopsShots(const Spot& from, const Spot& to) {
   const float length = std::sqrt(DistanceSquared(from, to));
@@ -214,6 +40,9 @@ bool LineStopsShots(const Spot& from, const Spot& to) {
   }
   return false;
 }
+
+// The pilot keeps to the lower half of the map, near the base, unless something is worth more.
+float HomeBias(const Cell& cell) { return cell.row < 12 ? 0.5f * static_cast<float>(12 - cell.row) : 0.0f; }
 
 struct Goal {
   Cell cell;
@@ -258,17 +87,22 @@ Goal ChooseGoal(const std::vector<Target>& targets, const Routes& routes, int ke
         const Spot q{anchor.x - step.x * along, anchor.z - step.z * along};
         if (LineStopsShots(q, previous)) break;
         previous = q;
-        const Cell cell = CellOf(q);
-        if (i < 2 || !IsWalkable(cell)) continue;
-        // The bullet leaves a tenth of a radian right of the heading: stand that much left.
-        Spot stand{q.x - 0.1f * std::cos(heading), q.z + 0.1f * std::sin(heading)};
-        const Spot centre = CentreOf(cell);
-        const Spot clamped{std::clamp(stand.x, centre.x - kStandOff, centre.x + kStandOff),
-                           std::clamp(stand.z, centre.z - kStandOff, centre.z + kStandOff)};
-        if (DistanceSquared(clamped, stand) > 0.3f * 0.3f) continue;
-        float cost = routes.CostTo(cell) + 0.3f * static_cast<float>(i) - target.worth / kFramesPerCell;
+        if (i < 2) continue;
+        // The bullet leaves a tenth of a radian right of the heading: stand that much left, or
+        // as near as the walls let the player come.
+        const Spot stand{q.x - 0.1f * std::cos(heading), q.z + 0.1f * std::sin(heading)};
+        const Cell cell = CellOf(stand);
+        if (!IsWalkable(cell)) continue;
+        Spot spot = stand;
+        if (!CanStand(spot)) {
+          const Spot centre = CentreOf(cell);
+          spot = {std::clamp(stand.x, centre.x - kStandOff, centre.x + kStandOff),
+                  std::clamp(stand.z, centre.z - kStandOff, centre.z + kStandOff)};
+          if (DistanceSquared(spot, stand) > 0.3f * 0.3f) continue;
+        }
+        float cost = routes.CostTo(cell) + 0.3f * static_cast<float>(i) - target.worth / kFramesPerCell + HomeBias(cell);
         if (target.id >= 0 && target.id == keptTarget) cost -= 1.0f;
-        if (cost < best.cost) best = {cell, clamped, cost, target.id};
+        if (cost < best.cost) best = {cell, spot, cost, target.id};
       }
     }
   }
@@ -348,13 +182,15 @@ Keys StageTactics::Win(CStageBase& stage, bool zFree) {
   const int vulnerableFrom = VulnerableFrom(player);
   const std::vector<Target> targets = Targets(stage, bullets);
 
-  const ShotPlan shot = BestShot(player, targets, bullets, vulnerableFrom);
-  if (shot.direction >= 0) {
-    targetEnemy_ = shot.target;
-    Keys keys = shot.turn > 0 ? DirectionKeys(shot.direction) : Keys{};
-    // The heading lands on the line in the last frame of the turn; Z in that frame shoots along it.
-    if (shot.turn <= 1 && zFree) keys.push_back('Z');
-    return keys;
+  // A shot plan is kept while it still works (one frame further on); now and then, and whenever
+  // it fails, the best plan is sought afresh.
+  const ShotPlanner planner(player, targets, bullets);
+  if (plan_.walkFrames > 0) --plan_.walkFrames;
+  if (plan_.direction >= 0) plan_ = planner.Rate(plan_);
+  if (plan_.score >= kNoShot || ++planAge_ >= kReplanFrames) {
+    const ShotPlan best = planner.Best();
+    if (best.score < plan_.score - 10.0f || plan_.score >= kNoShot) plan_ = best;
+    planAge_ = 0;
   }
 
   float extra[kMapSize][kMapSize] = {};
@@ -362,6 +198,15 @@ Keys StageTactics::Win(CStageBase& stage, bool zFree) {
   const Spot here{player.m_X, player.m_Z};
   const Routes routes(CellOf(here), extra);
   const Goal goal = ChooseGoal(targets, routes, targetEnemy_);
+  if (getenv("PILOT_TRACE")) printf("age %d: plan score %.0f walk %d x%d dir %d target %d; goal cost %.1f cell %d %d target %d\n", stage.m_Age, plan_.score, plan_.walk, plan_.walkFrames, plan_.direction, plan_.target, goal.cost, goal.cell.col, goal.cell.row, goal.target);
+  // The shot at hand, unless going for something worth more is quicker all told.
+  if (plan_.score < kNoShot && plan_.score <= goal.cost * kFramesPerCell + 30.0f) {
+    targetEnemy_ = plan_.target;
+    const Keys keys = planner.FirstKeys(plan_, zFree);
+    if (std::find(keys.begin(), keys.end(), 'Z') != keys.end()) plan_ = {};
+    return keys;
+  }
+
   int direction = -1;
   if (goal.cost < kUnreachable) {
     targetEnemy_ = goal.target;

@@ -5,6 +5,7 @@
 #include <random>
 
 #include "pilot/game_session.h"
+#include "pilot/shot_planner.h"
 
 class CStageBase;
 
@@ -25,6 +26,8 @@ class StageTactics {
   // Holds `direction` (-1: nothing), or a detour while the player has been stuck.
   Keys Walk(int direction, float x, float z);
 
+  ShotPlan plan_;         // the shot under way
+  int planAge_ = 0;       // frames since the best plan was last sought
   int targetEnemy_ = -1;  // the enemy the pilot went for, kept while it lives
   float lastX_ = 0.0f, lastZ_ = 0.0f;
   int stuckFrames_ = 0;
