@@ -42,7 +42,7 @@ bool LineStopsShots(const Spot& from, const Spot& to) {
 }
 
 // The pilot keeps to the lower half of the map, near the base, unless something is worth more.
-float HomeBias(const Cell& cell) { return cell.row < 12 ? 0.5f * static_cast<float>(12 - cell.row) : 0.0f; }
+float HomeBias(const Cell& cell) { return cell.row < 13 ? 1.0f * static_cast<float>(13 - cell.row) : 0.0f; }
 
 struct Goal {
   Cell cell;
