@@ -102,9 +102,10 @@ bool GameSession::Frame(const Keys& keys) {
   return true;
 }
 
-bmp::Image GameSession::Screenshot() {
+bmp::Image GameSession::Screenshot(Keys keys) {
   const int number = g_ScreenshotNo;
-  Frame({VK_F8});
+  keys.push_back(VK_F8);
+  Frame(keys);
   char name[32];
   FormatScreenshotName(name, sizeof name, number);
   bmp::Image image;

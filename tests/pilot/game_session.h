@@ -43,9 +43,9 @@ class GameSession {
   // Frames so far in this session.
   long Frames() const { return frames_; }
 
-  // Saves the picture through the game's F8 key (the back buffer of the last drawn frame) in a
-  // frame of its own, and reads it back.
-  bmp::Image Screenshot();
+  // A frame with these keys and F8, whose press saves the back buffer as the last drawn frame
+  // left it; the picture read back.
+  bmp::Image Screenshot(Keys keys = {});
 
   // The message boxes shown (headless: answered with their default), "caption: text".
   const std::vector<std::string>& Boxes() const;

@@ -24,6 +24,7 @@ constexpr int kLookAhead = 45;       // frames of a walk checked against the bul
 constexpr float kFramesPerCell = 40.0f;  // 2 units at 0.05 a frame
 constexpr int kItemLife = 900;
 constexpr int kReplanFrames = 6;     // a kept shot plan is compared with the best one this often
+constexpr float kClearlyBetter = 60.0f;  // frames
 constexpr float kItemWorth = 4.0f;   // cells of walking that an item is worth
 constexpr float kStandOff = 0.35f;   // how far from its cell's centre the player can stand anywhere
 
@@ -42,7 +43,7 @@ bool LineStopsShots(const Spot& from, const Spot& to) {
 }
 
 // The pilot keeps to the lower half of the map, near the base, unless something is worth more.
-float HomeBias(const Cell& cell) { return cell.row < 13 ? 1.0f * static_cast<float>(13 - cell.row) : 0.0f; }
+float HomeBias(const Cell& cell) { return cell.row < 13 ? 1.5f * static_cast<float>(13 - cell.row) : 0.0f; }
 
 struct Goal {
   Cell cell;
@@ -60,7 +61,8 @@ Goal ChooseGoal(const std::vector<Target>& targets, const Routes& routes, int ke
     const Cell cell = CellOf(at);
     const float cost = routes.CostTo(cell);
     if (cost >= kUnreachable || cost * kFramesPerCell + 30.0f > static_cast<float>(kItemLife - item->m_Age)) continue;
-    if (cost - kItemWorth < best.cost) best = {cell, at, cost - kItemWorth, -1};
+    const float value = cost - kItemWorth + HomeBias(cell);
+    if (value < best.cost) best = {cell, at, value, -1};
   }
   for (const Target& target : targets) {
     if (target.bullet) {
@@ -187,9 +189,10 @@ Keys StageTactics::Win(CStageBase& stage, bool zFree) {
   const ShotPlanner planner(player, targets, bullets);
   if (plan_.walkFrames > 0) --plan_.walkFrames;
   if (plan_.direction >= 0) plan_ = planner.Rate(plan_);
-  if (plan_.score >= kNoShot || ++planAge_ >= kReplanFrames) {
+  // A plan far from its shot gives way to one clearly better; one about to shoot is seen through.
+  if (plan_.score >= kNoShot || (++planAge_ >= kReplanFrames && plan_.walkFrames > kReplanFrames)) {
     const ShotPlan best = planner.Best();
-    if (best.score < plan_.score - 10.0f || plan_.score >= kNoShot) plan_ = best;
+    if (best.score < plan_.score - kClearlyBetter || plan_.score >= kNoShot) plan_ = best;
     planAge_ = 0;
   }
 
