@@ -72,6 +72,10 @@ class PilotPlay : public ::testing::Test {
     return frames;
   }
 
+  void PlayFrames(long frames) {
+    PlayUntil([] { return false; }, frames);
+  }
+
   // Plays until the game mode is no longer `mode`.
   long PlayWhileIn(int mode, long limit) {
     return PlayUntil([mode] { return g_GameMode != mode; }, limit);
@@ -82,6 +86,16 @@ class PilotPlay : public ::testing::Test {
     bmp::Image picture = session_->Screenshot(pilot_.Decide());
     log_.Observe(session_->Frames());
     return picture;
+  }
+
+  // Whether a picture of play shows what `shows` looks for, in one of `pictures` screenshots 15
+  // frames apart (a flash of a shot may wash one of them out).
+  bool SeenInPlay(const std::function<bool(const bmp::Image&)>& shows, int pictures = 4) {
+    for (int i = 0; i < pictures; ++i) {
+      if (shows(Screenshot())) return true;
+      PlayFrames(15);
+    }
+    return false;
   }
 
   std::filesystem::path folder_;

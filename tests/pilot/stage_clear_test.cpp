@@ -50,13 +50,13 @@ TEST_P(StageCleared, FromItsOwnStart) {
     const bmp::Image playing = Screenshot();
     EXPECT_TRUE(ShowsEnemyGauge(playing));
     EXPECT_EQ(ShowsRedCyan(playing), stage == 13);
+    EXPECT_FALSE(ShowsLogoLine(playing));
 
     PlayUntil([] { return CurrentStage() && CurrentStage()->GetResult() != kStageRunning; }, kStageFrameLimit);
     ASSERT_FALSE(log_.Runs().empty()) << "stage " << stage << " undecided after " << kStageFrameLimit << " frames";
     run = log_.Runs().back();
-    PlayUntil([] { return false; }, 200);  // the stage-clear line is up; the game-over line comes at 140
-    const bmp::Image decided = Screenshot();
-    EXPECT_TRUE(run.result == kStageCleared ? ShowsStageClear(decided) : ShowsGameOver(decided)) << run.result;
+    PlayFrames(200);  // the stage-clear line is up; the game-over line comes at 140
+    EXPECT_TRUE(SeenInPlay(run.result == kStageCleared ? ShowsStageClear : ShowsGameOver)) << run.result;
     PlayWhileIn(PlayMode(stage), 1000);
     if (run.result == kStageCleared) break;
 
