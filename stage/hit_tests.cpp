@@ -88,7 +88,7 @@ void CStageBase::HitEnemyShotsMap() {
     ShakeAfterHit(Distance(*shot, *m_Player));
     if (partNumber == kPartBase) {
       new CCameraShake(1.0f, 60);
-      if (m_BaseObject && IsInCharacterList(m_BaseObject)) m_BaseObject->Kill();
+      if (IsInCharacterList(m_BaseObject)) m_BaseObject->Kill();
       m_BaseObject = nullptr;
       if (m_Result != kStageLost) DeclareLost(kGameOverBaseDestroyed);
     }

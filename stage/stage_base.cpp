@@ -1,7 +1,6 @@
 // The stage base: set-up and teardown.
 #include "stage/stage_base.h"
 
-#include <algorithm>
 #include <cstdio>
 
 #include "common/game_state.h"
@@ -34,15 +33,11 @@ constexpr const char* kResidentFiles[kMeshFirstItem] = {
 // Kills a child that is still in the character list and forgets it.
 template <typename T>
 void KillIfListed(T*& child) {
-  if (child && IsInCharacterList(child)) child->Kill();
+  if (IsInCharacterList(child)) child->Kill();
   child = nullptr;
 }
 
 }  // namespace
-
-bool IsInCharacterList(const CCharacter* character) {
-  return std::find(g_CharacterList.begin(), g_CharacterList.end(), character) != g_CharacterList.end();
-}
 
 CStageBase::CStageBase() {
   try {

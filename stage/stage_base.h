@@ -51,9 +51,6 @@ extern CD3DSafeTexture g_CommonTexture;
 // The hi-score of this run (never saved).
 extern int g_HiScore;
 
-// Whether a character is still in the character list: a held pointer to a character that may
-// have died since is used only then.
-bool IsInCharacterList(const CCharacter* character);
 
 // Random draws of a cell for a dropped item until one holds open ground; false, after
 // kMaxItemDropDraws draws, for a map with hardly any open ground (or none), so that the search

@@ -1,197 +1,17 @@
-// The fixed-function pipeline as one shader, the per-draw Flush of dirty state groups, and the
-// user-pointer draws (one OpenGL draw from the caller's arrays each).
+// The per-draw Flush of dirty state groups, the choice of the program and the uniforms it
+// reads, and the user-pointer draws (one OpenGL draw from the caller's arrays each).
 #include <cmath>
 #include <cstring>
 
 #include "compat/d3d9/gl_device.h"
 #include "compat/d3d9/gl_garbage.h"
 #include "compat/d3d9/gl_program.h"
+#include "compat/d3d9/program_source.h"
 #include "compat/d3d9/surface.h"
 #include "compat/d3d9/texture.h"
 
 namespace compat {
 namespace {
-
-
-// Positions move by this much less than half a pixel so that pixel centres lie on integer
-// coordinates as in Direct3D 9, and an edge that falls exactly on a centre includes the pixels
-// to its right and below (the top-left rule) whatever OpenGL's own tie rule is.
-constexpr float kPixelOffset = 0.5f - 1.0f / 64.0f;
-
-const char* const kVertexShader = R"(#version 130
-in vec4 aPosition;
-in vec3 aNormal;
-in vec4 aColor;
-in vec2 aTexCoord;
-
-uniform bool uPretransformed;
-uniform vec4 uViewport;      // x, y, width, height in pixels
-uniform vec2 uOffset;        // pixel-centre shift in normalised device units
-uniform mat4 uWorldViewProj; // row-vector matrices uploaded as they are: M^T in GLSL terms
-uniform mat4 uWorld;
-
-uniform bool uLighting;
-uniform bool uHasNormal;
-uniform bool uHasDiffuse;
-uniform bool uColorVertex;
-uniform int uDiffuseSource;
-uniform int uAmbientSource;
-uniform int uEmissiveSource;
-uniform vec4 uAmbient;
-uniform vec4 uMatDiffuse;
-uniform vec4 uMatAmbient;
-uniform vec4 uMatEmissive;
-uniform int uLightType[8];   // 0 off, 1 point, 2 spot, 3 directional
-uniform vec4 uLightDiffuse[8];
-uniform vec4 uLightAmbient[8];
-uniform vec3 uLightDir[8];   // normalised, world space
-uniform vec3 uLightPos[8];
-uniform vec4 uLightAtt[8];   // attenuation 0, 1, 2, range
-
-out vec4 vColor;
-out vec2 vTexCoord;
-out float vDepth;
-
-vec4 Source(int source, vec4 material) {
-  if (uColorVertex && uHasDiffuse && source == 1) return aColor;
-  return material;
-}
-
-void main() {
-  vec4 clip;
-  if (uPretransformed) {
-    float w = aPosition.w != 0.0 ? 1.0 / aPosition.w : 1.0;
-    vec2 ndc = (aPosition.xy - uViewport.xy + vec2(%OFFSET%)) / uViewport.zw * 2.0 - 1.0;
-    clip = vec4(ndc * w, (aPosition.z * 2.0 - 1.0) * w, w);
-  } else {
-    clip = uWorldViewProj * vec4(aPosition.xyz, 1.0);
-    // Direct3D's y-up clip space onto the top-row-first image, its 0..w depth onto -w..w, and
-    // its pixel centres.
-    clip.y = -clip.y;
-    clip.xy += uOffset * clip.w;
-    clip.z = 2.0 * clip.z - clip.w;
-  }
-  gl_Position = clip;
-  vDepth = clip.w;
-  vTexCoord = aTexCoord;
-
-  if (uLighting && !uPretransformed) {
-    vec4 diffuseM = Source(uDiffuseSource, uMatDiffuse);
-    vec4 ambientM = Source(uAmbientSource, uMatAmbient);
-    vec4 emissiveM = Source(uEmissiveSource, uMatEmissive);
-    vec3 n = uHasNormal ? mat3(uWorld) * aNormal : vec3(0.0);
-    vec3 p = (uWorld * vec4(aPosition.xyz, 1.0)).xyz;
-    vec3 ambient = uAmbient.rgb;
-    vec3 diffuse = vec3(0.0);
-    for (int i = 0; i < 8; ++i) {
-      if (uLightType[i] == 0) continue;
-      vec3 l;
-      float attenuation = 1.0;
-      if (uLightType[i] == 3) {
-        l = -uLightDir[i];
-      } else {
-        vec3 d = uLightPos[i] - p;
-        float distance = length(d);
-        if (distance > uLightAtt[i].w) continue;
-        l = distance > 0.0 ? d / distance : vec3(0.0);
-        float a = uLightAtt[i].x + uLightAtt[i].y * distance + uLightAtt[i].z * distance * distance;
-        attenuation = a > 0.0 ? 1.0 / a : 1.0;
-      }
-      ambient += uLightAmbient[i].rgb * attenuation;
-      diffuse += uLightDiffuse[i].rgb * max(dot(n, l), 0.0) * attenuation;
-    }
-    vColor = vec4(clamp(emissiveM.rgb + ambientM.rgb * ambient + diffuseM.rgb * diffuse, 0.0, 1.0),
-                  clamp(diffuseM.a, 0.0, 1.0));
-  } else {
-    vColor = uHasDiffuse ? aColor : vec4(1.0);
-  }
-}
-)";
-
-const char* const kFragmentShader = R"(#version 130
-in vec4 vColor;
-in vec2 vTexCoord;
-in float vDepth;
-
-uniform sampler2D uTexture;
-uniform bool uTexBound;
-uniform bool uHasTex;
-uniform int uColorOp;
-uniform int uColorArg1;
-uniform int uColorArg2;
-uniform int uAlphaOp;
-uniform int uAlphaArg1;
-uniform int uAlphaArg2;
-uniform vec4 uTextureFactor;
-uniform int uAlphaFunc;      // 0 when the alpha test is off
-uniform float uAlphaRef;     // 0..255
-uniform int uFogMode;        // 0 off, 1 exp, 2 exp2, 3 linear
-uniform vec3 uFogColor;
-uniform float uFogStart;
-uniform float uFogEnd;
-uniform float uFogDensity;
-
-out vec4 fragColor;
-
-vec4 Arg(int arg, vec4 tex) {
-  int which = arg & 15;
-  vec4 v = which == 2 ? tex : which == 3 ? uTextureFactor : vColor;  // diffuse and current alike
-  if ((arg & 32) != 0) v = vec4(v.a);
-  if ((arg & 16) != 0) v = 1.0 - v;
-  return v;
-}
-
-bool SelectsMissingTexture(int op, int arg1, int arg2) {
-  return !uTexBound && ((op == 2 && (arg1 & 15) == 2) || (op == 3 && (arg2 & 15) == 2));
-}
-
-vec4 Combine(int op, vec4 a, vec4 b) {
-  if (op == 2) return a;
-  if (op == 3) return b;
-  if (op == 4) return a * b;
-  if (op == 5) return 2.0 * a * b;
-  if (op == 6) return 4.0 * a * b;
-  if (op == 7) return a + b;
-  if (op == 8) return a + b - 0.5;
-  if (op == 9) return 2.0 * (a + b - 0.5);
-  if (op == 10) return a - b;
-  return vColor;
-}
-
-bool Passes(int func, float value, float reference) {
-  if (func == 1) return false;
-  if (func == 2) return value < reference;
-  if (func == 3) return value == reference;
-  if (func == 4) return value <= reference;
-  if (func == 5) return value > reference;
-  if (func == 6) return value != reference;
-  if (func == 7) return value >= reference;
-  return true;
-}
-
-void main() {
-  // Without a texture the texture argument reads as opaque white, so that modulating it gives
-  // the vertex colour; a stage that only selects it passes the current colour on.
-  vec4 tex = uTexBound ? texture(uTexture, uHasTex ? vTexCoord : vec2(0.0)) : vec4(1.0);
-  vec4 color = vColor;
-  if (uColorOp != 1) {
-    if (!SelectsMissingTexture(uColorOp, uColorArg1, uColorArg2))
-      color.rgb = Combine(uColorOp, Arg(uColorArg1, tex), Arg(uColorArg2, tex)).rgb;
-    if (uAlphaOp != 1 && !SelectsMissingTexture(uAlphaOp, uAlphaArg1, uAlphaArg2))
-      color.a = Combine(uAlphaOp, Arg(uAlphaArg1, tex), Arg(uAlphaArg2, tex)).a;
-  }
-  color = clamp(color, 0.0, 1.0);
-  if (uAlphaFunc != 0 && !Passes(uAlphaFunc, floor(color.a * 255.0 + 0.5), uAlphaRef)) discard;
-  if (uFogMode != 0) {
-    float f = 1.0;
-    if (uFogMode == 3) f = uFogEnd != uFogStart ? (uFogEnd - vDepth) / (uFogEnd - uFogStart) : 1.0;
-    else if (uFogMode == 1) f = exp(-uFogDensity * vDepth);
-    else f = exp(-(uFogDensity * vDepth) * (uFogDensity * vDepth));
-    color.rgb = mix(uFogColor, color.rgb, clamp(f, 0.0, 1.0));
-  }
-  fragColor = color;
-}
-)";
 
 float AsFloat(DWORD v) {
   float f;
@@ -285,28 +105,8 @@ GLenum PrimitiveMode(D3DPRIMITIVETYPE type) {
 
 }  // namespace
 
-bool GlDevice9::InitGl(const char** error) {
-  std::string vs = kVertexShader;
-  std::string offset = std::to_string(kPixelOffset);
-  vs.replace(vs.find("%OFFSET%"), 8, offset);
-  static std::string message;
-  message.clear();
-  m_Program = BuildProgram(vs, kFragmentShader, &message);
-  if (!m_Program) {
-    *error = message.c_str();
-    return false;
-  }
-  glUseProgram(m_Program);
-  auto u = [this](const char* name) { return glGetUniformLocation(m_Program, name); };
-  m_U = Uniforms{u("uPretransformed"), u("uViewport"), u("uOffset"), u("uWorldViewProj"), u("uWorld"),
-                 u("uLighting"), u("uHasNormal"), u("uHasDiffuse"), u("uHasTex"), u("uColorVertex"),
-                 u("uDiffuseSource"), u("uAmbientSource"), u("uEmissiveSource"), u("uAmbient"),
-                 u("uMatDiffuse"), u("uMatAmbient"), u("uMatEmissive"), u("uLightType"), u("uLightDiffuse"),
-                 u("uLightAmbient"), u("uLightDir"), u("uLightPos"), u("uLightAtt"), u("uTexBound"),
-                 u("uColorOp"), u("uColorArg1"), u("uColorArg2"), u("uAlphaOp"), u("uAlphaArg1"),
-                 u("uAlphaArg2"), u("uTextureFactor"), u("uAlphaFunc"), u("uAlphaRef"), u("uFogMode"),
-                 u("uFogColor"), u("uFogStart"), u("uFogEnd"), u("uFogDensity"), u("uTexture")};
-  glUniform1i(m_U.texture, 0);
+bool GlDevice9::InitGl(const char** /*error*/) {
+  m_DirectStateAccess = epoxy_gl_version() >= 45 || epoxy_has_gl_extension("GL_ARB_direct_state_access");
   glGenFramebuffers(1, &m_Framebuffer);
   glGenSamplers(1, &m_Sampler);
   glBindSampler(0, m_Sampler);
@@ -314,6 +114,10 @@ bool GlDevice9::InitGl(const char** error) {
   glDisable(GL_DITHER);
   glPixelStorei(GL_PACK_ALIGNMENT, 1);
   glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
+  // What an absent vertex field reads (see BindVertices): every array starts switched off.
+  glVertexAttrib4f(kColor, 1, 1, 1, 1);
+  m_VertexArrays = 0;
+  m_Programs.BuildKnown();
   return true;
 }
 
@@ -329,11 +133,15 @@ void GlDevice9::Flush() {
   if (dirty & kStencil) ApplyStencil();
   if (dirty & kRaster) ApplyRaster();
   if (dirty & kColorMask) ApplyColorMask();
-  if (dirty & kPixel) ApplyPixel();
-  if (dirty & kTransform) ApplyTransform();
-  if (dirty & kLighting) ApplyLighting();
   if (dirty & kTexture) ApplyTexture();
   if (dirty & kSampler) ApplySampler();
+  if (dirty & kPixel) ComputePixel();
+  if (dirty & kTransform) ComputeTransform();
+  if (dirty & kLighting) ComputeLighting();
+  if (dirty & kProgram) SelectProgram();
+  if (m_Bound) SendUniforms(*m_Bound);
+  if (dirty & (kBlend | kDepth | kStencil | kRaster | kColorMask | kTexture | kSampler | kTarget | kProgram))
+    NoteDrawState();
   m_Dirty = 0;
 }
 
@@ -398,30 +206,133 @@ void GlDevice9::ApplyColorMask() {
   glColorMask((m & 1) != 0, (m & 2) != 0, (m & 4) != 0, alpha);
 }
 
-void GlDevice9::ApplyPixel() {
-  const auto& rs = m_RenderStates;
-  const auto& st = m_StageStates[0];
-  glUniform1i(m_U.texBound, m_Textures[0] != nullptr);
-  glUniform1i(m_U.colorOp, static_cast<GLint>(st[D3DTSS_COLOROP]));
-  glUniform1i(m_U.colorArg1, static_cast<GLint>(st[D3DTSS_COLORARG1]));
-  glUniform1i(m_U.colorArg2, static_cast<GLint>(st[D3DTSS_COLORARG2]));
-  glUniform1i(m_U.alphaOp, static_cast<GLint>(st[D3DTSS_ALPHAOP]));
-  glUniform1i(m_U.alphaArg1, static_cast<GLint>(st[D3DTSS_ALPHAARG1]));
-  glUniform1i(m_U.alphaArg2, static_cast<GLint>(st[D3DTSS_ALPHAARG2]));
-  float c[4];
-  ColorOf(rs[D3DRS_TEXTUREFACTOR], c);
-  glUniform4fv(m_U.textureFactor, 1, c);
-  glUniform1i(m_U.alphaFunc, rs[D3DRS_ALPHATESTENABLE] ? static_cast<GLint>(rs[D3DRS_ALPHAFUNC]) : 0);
-  glUniform1f(m_U.alphaRef, static_cast<float>(rs[D3DRS_ALPHAREF] & 0xFF));
-  glUniform1i(m_U.fogMode, rs[D3DRS_FOGENABLE] ? static_cast<GLint>(rs[D3DRS_FOGTABLEMODE]) : 0);
-  ColorOf(rs[D3DRS_FOGCOLOR], c);
-  glUniform3fv(m_U.fogColor, 1, c);
-  glUniform1f(m_U.fogStart, AsFloat(rs[D3DRS_FOGSTART]));
-  glUniform1f(m_U.fogEnd, AsFloat(rs[D3DRS_FOGEND]));
-  glUniform1f(m_U.fogDensity, AsFloat(rs[D3DRS_FOGDENSITY]));
+const FvfLayout& GlDevice9::Layout() {
+  if (m_LayoutFvf != m_Fvf) {
+    m_Layout = DescribeFvf(m_Fvf);
+    m_LayoutFvf = m_Fvf;
+  }
+  return m_Layout;
 }
 
-void GlDevice9::ApplyTransform() {
+FixedFunctionState GlDevice9::CurrentFixedFunctionState() {
+  const auto& rs = m_RenderStates;
+  const auto& st = m_StageStates[0];
+  const FvfLayout& l = Layout();
+  FixedFunctionState f;
+  f.pretransformed = l.pretransformed;
+  f.hasNormal = l.normal >= 0;
+  f.hasDiffuse = l.diffuse >= 0;
+  f.hasTexCoord = l.texCoord0 >= 0;
+  f.lighting = rs[D3DRS_LIGHTING] != 0;
+  f.colorVertex = rs[D3DRS_COLORVERTEX] != 0;
+  f.diffuseSource = rs[D3DRS_DIFFUSEMATERIALSOURCE];
+  f.ambientSource = rs[D3DRS_AMBIENTMATERIALSOURCE];
+  f.emissiveSource = rs[D3DRS_EMISSIVEMATERIALSOURCE];
+  f.lights = m_LightingValues.count;
+  f.directional = m_LightingValues.directional;
+  f.textureBound = m_Textures[0] != nullptr;
+  f.colorOp = st[D3DTSS_COLOROP];
+  f.colorArg1 = st[D3DTSS_COLORARG1];
+  f.colorArg2 = st[D3DTSS_COLORARG2];
+  f.alphaOp = st[D3DTSS_ALPHAOP];
+  f.alphaArg1 = st[D3DTSS_ALPHAARG1];
+  f.alphaArg2 = st[D3DTSS_ALPHAARG2];
+  f.alphaTest = rs[D3DRS_ALPHATESTENABLE] != 0;
+  f.alphaFunc = rs[D3DRS_ALPHAFUNC];
+  f.fog = rs[D3DRS_FOGENABLE] != 0;
+  f.fogTableMode = rs[D3DRS_FOGTABLEMODE];
+  return f;
+}
+
+void GlDevice9::SelectProgram() {
+  ProgramChoices choices;
+  ProgramKey key = 0;
+  if (m_ForcedProgram && UnpackProgramKey(m_ForcedProgram, &choices)) {
+    key = m_ForcedProgram;
+  } else if (!m_UseReference) {
+    choices = ChooseProgram(CurrentFixedFunctionState());
+    key = PackProgramKey(choices);
+  }
+  DeviceProgram* p = key ? m_Programs.Get(key) : nullptr;
+  // A program that failed to build (never expected) draws with the reference instead.
+  if (!p) {
+    p = m_Programs.Reference();
+    key = 0;
+  }
+  if (p != m_Bound || !m_StateCaching) glUseProgram(p ? p->name : 0);
+  m_Bound = p;
+  m_ProgramKey = key;
+  m_ProgramSamples = choices.SamplesTexture();
+}
+
+PipelineState GlDevice9::CurrentPipelineState() const {
+  const auto& rs = m_RenderStates;
+  PipelineState p;
+  p.fvf = m_Fvf;
+  if (rs[D3DRS_ALPHABLENDENABLE]) {
+    p.blend = true;
+    p.srcBlend = rs[D3DRS_SRCBLEND];
+    p.destBlend = rs[D3DRS_DESTBLEND];
+    p.blendOp = rs[D3DRS_BLENDOP];
+  }
+  if (rs[D3DRS_ZENABLE] && m_DepthStencil) {
+    p.depthTest = true;
+    p.depthFunc = rs[D3DRS_ZFUNC];
+    p.depthWrite = rs[D3DRS_ZWRITEENABLE] != 0;
+  }
+  if (rs[D3DRS_STENCILENABLE] && m_DepthStencil && m_DepthStencil->HasStencil()) {
+    p.stencil = true;
+    p.stencilFunc = rs[D3DRS_STENCILFUNC];
+    p.stencilFail = rs[D3DRS_STENCILFAIL];
+    p.stencilZFail = rs[D3DRS_STENCILZFAIL];
+    p.stencilPass = rs[D3DRS_STENCILPASS];
+  }
+  const bool alpha = m_RenderTarget && m_RenderTarget->Texture()->HasAlpha();
+  p.colorMask = rs[D3DRS_COLORWRITEENABLE] & (alpha ? 0xF : 0x7);
+  p.fillMode = rs[D3DRS_FILLMODE];
+  if (m_ProgramSamples && m_Textures[0]) {
+    const auto& s = m_SamplerStates[0];
+    p.sampled = true;
+    p.textureOpaque = !m_Textures[0]->HasAlpha();
+    p.textureOneLevel = m_Textures[0]->GetLevelCount() == 1;
+    p.minFilter = s[D3DSAMP_MINFILTER];
+    p.magFilter = s[D3DSAMP_MAGFILTER];
+    p.mipFilter = s[D3DSAMP_MIPFILTER];
+    p.addressU = s[D3DSAMP_ADDRESSU];
+    p.addressV = s[D3DSAMP_ADDRESSV];
+  }
+  if (m_DepthStencil) {
+    const D3DFORMAT f = m_DepthStencil->Format();
+    p.depthFormat = f == D3DFMT_D24S8 ? 1 : f == D3DFMT_D16 ? 2 : 3;
+  }
+  return p;
+}
+
+// Keeps count of the draw states met, so that those the state table lacks can be recorded.
+void GlDevice9::NoteDrawState() {
+  if (!m_ProgramKey) return;
+  DrawStateKey k{m_ProgramKey, 0};
+  if (!PackPipelineKey(CurrentPipelineState(), &k.pipeline)) return;
+  if (!m_DrawStates.insert(k).second || m_ForcedProgram) return;
+  ++m_WarmStats.newDrawStates;
+  RecordDrawState(k);
+}
+
+void GlDevice9::ComputePixel() {
+  const auto& rs = m_RenderStates;
+  auto& v = m_PixelValues;
+  ColorOf(rs[D3DRS_TEXTUREFACTOR], v.textureFactor);
+  v.alphaRef = static_cast<float>(rs[D3DRS_ALPHAREF] & 0xFF);
+  float c[4];
+  ColorOf(rs[D3DRS_FOGCOLOR], c);
+  std::memcpy(v.fogColor, c, sizeof v.fogColor);
+  v.fogStart = AsFloat(rs[D3DRS_FOGSTART]);
+  v.fogEnd = AsFloat(rs[D3DRS_FOGEND]);
+  v.fogDensity = AsFloat(rs[D3DRS_FOGDENSITY]);
+  ++m_Versions[kPixelUniforms];
+}
+
+void GlDevice9::ComputeTransform() {
   D3DMATRIX world, view, proj;
   GetTransform(D3DTS_WORLD, &world);
   GetTransform(D3DTS_VIEW, &view);
@@ -434,59 +345,111 @@ void GlDevice9::ApplyTransform() {
     return r;
   };
   D3DMATRIX wvp = multiply(multiply(world, view), proj);
-  glUniformMatrix4fv(m_U.wvp, 1, GL_FALSE, &wvp._11);
-  glUniformMatrix4fv(m_U.world, 1, GL_FALSE, &world._11);
-  glUniform4f(m_U.viewport, static_cast<float>(m_Viewport.X), static_cast<float>(m_Viewport.Y),
-              static_cast<float>(m_Viewport.Width), static_cast<float>(m_Viewport.Height));
-  glUniform2f(m_U.offset, 2.0f * kPixelOffset / static_cast<float>(m_Viewport.Width),
-              2.0f * kPixelOffset / static_cast<float>(m_Viewport.Height));
+  auto& v = m_TransformValues;
+  std::memcpy(v.wvp, &wvp._11, sizeof v.wvp);
+  std::memcpy(v.world, &world._11, sizeof v.world);
+  v.viewport[0] = static_cast<float>(m_Viewport.X);
+  v.viewport[1] = static_cast<float>(m_Viewport.Y);
+  v.viewport[2] = static_cast<float>(m_Viewport.Width);
+  v.viewport[3] = static_cast<float>(m_Viewport.Height);
+  v.offset[0] = 2.0f * kPixelOffset / static_cast<float>(m_Viewport.Width);
+  v.offset[1] = 2.0f * kPixelOffset / static_cast<float>(m_Viewport.Height);
+  ++m_Versions[kTransformUniforms];
 }
 
-void GlDevice9::ApplyLighting() {
-  const auto& rs = m_RenderStates;
-  glUniform1i(m_U.lighting, rs[D3DRS_LIGHTING] != 0);
-  glUniform1i(m_U.colorVertex, rs[D3DRS_COLORVERTEX] != 0);
-  glUniform1i(m_U.diffuseSource, static_cast<GLint>(rs[D3DRS_DIFFUSEMATERIALSOURCE]));
-  glUniform1i(m_U.ambientSource, static_cast<GLint>(rs[D3DRS_AMBIENTMATERIALSOURCE]));
-  glUniform1i(m_U.emissiveSource, static_cast<GLint>(rs[D3DRS_EMISSIVEMATERIALSOURCE]));
-  float c[4];
-  ColorOf(rs[D3DRS_AMBIENT], c);
-  glUniform4fv(m_U.ambient, 1, c);
-  glUniform4fv(m_U.matDiffuse, 1, &m_Material.Diffuse.r);
-  glUniform4fv(m_U.matAmbient, 1, &m_Material.Ambient.r);
-  glUniform4fv(m_U.matEmissive, 1, &m_Material.Emissive.r);
-  GLint type[kMaxActiveLights] = {};
-  float diffuse[kMaxActiveLights][4] = {}, ambient[kMaxActiveLights][4] = {};
-  float dir[kMaxActiveLights][3] = {}, pos[kMaxActiveLights][3] = {}, att[kMaxActiveLights][4] = {};
-  int n = 0;
+void GlDevice9::ComputeLighting() {
+  auto& v = m_LightingValues;
+  v = {};
+  ColorOf(m_RenderStates[D3DRS_AMBIENT], v.ambient);
   for (const auto& [index, slot] : m_Lights) {
-    if (!slot.enabled || n == kMaxActiveLights) continue;
+    // A light of type 0 lights nothing; it takes no place among the eight.
+    if (!slot.enabled || slot.light.Type == 0 || v.count == kMaxActiveLights) continue;
+    const int n = v.count++;
     const D3DLIGHT9& l = slot.light;
-    type[n] = static_cast<GLint>(l.Type);
-    std::memcpy(diffuse[n], &l.Diffuse, 16);
-    std::memcpy(ambient[n], &l.Ambient, 16);
+    v.type[n] = static_cast<GLint>(l.Type);
+    if (l.Type == D3DLIGHT_DIRECTIONAL) v.directional |= static_cast<std::uint8_t>(1u << n);
+    std::memcpy(v.diffuse[n], &l.Diffuse, 16);
+    std::memcpy(v.ambientOf[n], &l.Ambient, 16);
     // The device normalises a directional light's direction.
     float len = std::sqrt(l.Direction.x * l.Direction.x + l.Direction.y * l.Direction.y + l.Direction.z * l.Direction.z);
     if (len > 0) {
-      dir[n][0] = l.Direction.x / len;
-      dir[n][1] = l.Direction.y / len;
-      dir[n][2] = l.Direction.z / len;
+      v.dir[n][0] = l.Direction.x / len;
+      v.dir[n][1] = l.Direction.y / len;
+      v.dir[n][2] = l.Direction.z / len;
     }
-    pos[n][0] = l.Position.x;
-    pos[n][1] = l.Position.y;
-    pos[n][2] = l.Position.z;
-    att[n][0] = l.Attenuation0;
-    att[n][1] = l.Attenuation1;
-    att[n][2] = l.Attenuation2;
-    att[n][3] = l.Range;
-    ++n;
+    v.pos[n][0] = l.Position.x;
+    v.pos[n][1] = l.Position.y;
+    v.pos[n][2] = l.Position.z;
+    v.att[n][0] = l.Attenuation0;
+    v.att[n][1] = l.Attenuation1;
+    v.att[n][2] = l.Attenuation2;
+    v.att[n][3] = l.Range;
   }
-  glUniform1iv(m_U.lightType, kMaxActiveLights, type);
-  glUniform4fv(m_U.lightDiffuse, kMaxActiveLights, &diffuse[0][0]);
-  glUniform4fv(m_U.lightAmbient, kMaxActiveLights, &ambient[0][0]);
-  glUniform3fv(m_U.lightDir, kMaxActiveLights, &dir[0][0]);
-  glUniform3fv(m_U.lightPos, kMaxActiveLights, &pos[0][0]);
-  glUniform4fv(m_U.lightAtt, kMaxActiveLights, &att[0][0]);
+  ++m_Versions[kLightingUniforms];
+}
+
+void GlDevice9::SendUniforms(DeviceProgram& p) {
+  if (!m_StateCaching) p.sent = {};
+  const ProgramUniforms& at = p.at;
+  if (p.sent[kTransformUniforms] != m_Versions[kTransformUniforms]) {
+    const auto& v = m_TransformValues;
+    if (at.wvp >= 0) glUniformMatrix4fv(at.wvp, 1, GL_FALSE, v.wvp);
+    if (at.world >= 0) glUniformMatrix4fv(at.world, 1, GL_FALSE, v.world);
+    if (at.viewport >= 0) glUniform4fv(at.viewport, 1, v.viewport);
+    if (at.offset >= 0) glUniform2fv(at.offset, 1, v.offset);
+    p.sent[kTransformUniforms] = m_Versions[kTransformUniforms];
+  }
+  if (p.sent[kLightingUniforms] != m_Versions[kLightingUniforms]) {
+    const auto& v = m_LightingValues;
+    const GLsizei n = p.lights;
+    if (at.ambient >= 0) glUniform4fv(at.ambient, 1, v.ambient);
+    if (at.matDiffuse >= 0) glUniform4fv(at.matDiffuse, 1, &m_Material.Diffuse.r);
+    if (at.matAmbient >= 0) glUniform4fv(at.matAmbient, 1, &m_Material.Ambient.r);
+    if (at.matEmissive >= 0) glUniform4fv(at.matEmissive, 1, &m_Material.Emissive.r);
+    if (at.lightDiffuse >= 0) glUniform4fv(at.lightDiffuse, n, &v.diffuse[0][0]);
+    if (at.lightAmbient >= 0) glUniform4fv(at.lightAmbient, n, &v.ambientOf[0][0]);
+    if (at.lightDir >= 0) glUniform3fv(at.lightDir, n, &v.dir[0][0]);
+    if (at.lightPos >= 0) glUniform3fv(at.lightPos, n, &v.pos[0][0]);
+    if (at.lightAtt >= 0) glUniform4fv(at.lightAtt, n, &v.att[0][0]);
+    p.sent[kLightingUniforms] = m_Versions[kLightingUniforms];
+  }
+  if (p.sent[kPixelUniforms] != m_Versions[kPixelUniforms]) {
+    const auto& v = m_PixelValues;
+    if (at.textureFactor >= 0) glUniform4fv(at.textureFactor, 1, v.textureFactor);
+    if (at.alphaRef >= 0) glUniform1f(at.alphaRef, v.alphaRef);
+    if (at.fogColor >= 0) glUniform3fv(at.fogColor, 1, v.fogColor);
+    if (at.fogStart >= 0) glUniform1f(at.fogStart, v.fogStart);
+    if (at.fogEnd >= 0) glUniform1f(at.fogEnd, v.fogEnd);
+    if (at.fogDensity >= 0) glUniform1f(at.fogDensity, v.fogDensity);
+    p.sent[kPixelUniforms] = m_Versions[kPixelUniforms];
+  }
+  if (p.switches) SendReferenceSwitches(*p.switches);
+}
+
+// The reference program reads the raw Direct3D values, as the all-in-one shader always did.
+void GlDevice9::SendReferenceSwitches(const ReferenceSwitches& at) {
+  const auto& rs = m_RenderStates;
+  const auto& st = m_StageStates[0];
+  const FvfLayout& l = Layout();
+  glUniform1i(at.pretransformed, l.pretransformed);
+  glUniform1i(at.hasNormal, l.normal >= 0);
+  glUniform1i(at.hasDiffuse, l.diffuse >= 0);
+  glUniform1i(at.hasTex, l.texCoord0 >= 0);
+  glUniform1i(at.lighting, rs[D3DRS_LIGHTING] != 0);
+  glUniform1i(at.colorVertex, rs[D3DRS_COLORVERTEX] != 0);
+  glUniform1i(at.diffuseSource, static_cast<GLint>(rs[D3DRS_DIFFUSEMATERIALSOURCE]));
+  glUniform1i(at.ambientSource, static_cast<GLint>(rs[D3DRS_AMBIENTMATERIALSOURCE]));
+  glUniform1i(at.emissiveSource, static_cast<GLint>(rs[D3DRS_EMISSIVEMATERIALSOURCE]));
+  glUniform1iv(at.lightType, kMaxActiveLights, m_LightingValues.type);
+  glUniform1i(at.texBound, m_Textures[0] != nullptr);
+  glUniform1i(at.colorOp, static_cast<GLint>(st[D3DTSS_COLOROP]));
+  glUniform1i(at.colorArg1, static_cast<GLint>(st[D3DTSS_COLORARG1]));
+  glUniform1i(at.colorArg2, static_cast<GLint>(st[D3DTSS_COLORARG2]));
+  glUniform1i(at.alphaOp, static_cast<GLint>(st[D3DTSS_ALPHAOP]));
+  glUniform1i(at.alphaArg1, static_cast<GLint>(st[D3DTSS_ALPHAARG1]));
+  glUniform1i(at.alphaArg2, static_cast<GLint>(st[D3DTSS_ALPHAARG2]));
+  glUniform1i(at.alphaFunc, rs[D3DRS_ALPHATESTENABLE] ? static_cast<GLint>(rs[D3DRS_ALPHAFUNC]) : 0);
+  glUniform1i(at.fogMode, rs[D3DRS_FOGENABLE] ? static_cast<GLint>(rs[D3DRS_FOGTABLEMODE]) : 0);
 }
 
 void GlDevice9::ApplyTexture() {
@@ -534,47 +497,45 @@ void GlDevice9::ApplyTarget() {
   glBindTexture(GL_TEXTURE_2D, m_Textures[0] ? m_Textures[0]->GlName() : 0);
 }
 
+void GlDevice9::NoteStencilWrites() {
+  const auto& rs = m_RenderStates;
+  if (!rs[D3DRS_STENCILENABLE] || !m_DepthStencil || !m_DepthStencil->HasStencil()) return;
+  if (!(rs[D3DRS_STENCILWRITEMASK] & 0xFF)) return;
+  if (rs[D3DRS_STENCILFAIL] == D3DSTENCILOP_KEEP && rs[D3DRS_STENCILZFAIL] == D3DSTENCILOP_KEEP &&
+      rs[D3DRS_STENCILPASS] == D3DSTENCILOP_KEEP)
+    return;
+  m_DepthStencil->NoteStencilWritten();
+}
+
 void GlDevice9::BindVertices(const void* data, UINT stride) {
-  if (m_LayoutFvf != m_Fvf) {
-    m_Layout = DescribeFvf(m_Fvf);
-    m_LayoutFvf = m_Fvf;
-  }
-  const FvfLayout& l = m_Layout;
+  const FvfLayout& l = Layout();
   const auto* base = static_cast<const std::uint8_t*>(data);
-  bool newFormat = m_UniformFvf != m_Fvf || !m_StateCaching;
-  if (newFormat) {
-    glUniform1i(m_U.pretransformed, l.pretransformed);
-    glUniform1i(m_U.hasNormal, l.normal >= 0);
-    glUniform1i(m_U.hasDiffuse, l.diffuse >= 0);
-    glUniform1i(m_U.hasTex, l.texCoord0 >= 0);
-    m_UniformFvf = m_Fvf;
-  }
-  glVertexAttribPointer(kPosition, l.pretransformed ? 4 : 3, GL_FLOAT, GL_FALSE, static_cast<GLsizei>(stride),
+  const auto s = static_cast<GLsizei>(stride);
+  glVertexAttribPointer(kPosition, l.pretransformed ? 4 : 3, GL_FLOAT, GL_FALSE, s,
                         base + (l.position < 0 ? 0 : l.position));
-  glEnableVertexAttribArray(kPosition);
-  if (l.normal >= 0) {
-    glVertexAttribPointer(kNormal, 3, GL_FLOAT, GL_FALSE, static_cast<GLsizei>(stride), base + l.normal);
-    glEnableVertexAttribArray(kNormal);
-  } else {
-    glDisableVertexAttribArray(kNormal);
-    glVertexAttrib3f(kNormal, 0, 0, 0);
+  if (l.normal >= 0) glVertexAttribPointer(kNormal, 3, GL_FLOAT, GL_FALSE, s, base + l.normal);
+  // D3DCOLOR bytes are B, G, R, A in memory.
+  if (l.diffuse >= 0) glVertexAttribPointer(kColor, GL_BGRA, GL_UNSIGNED_BYTE, GL_TRUE, s, base + l.diffuse);
+  if (l.texCoord0 >= 0)
+    glVertexAttribPointer(kTexCoord, l.texCoord0Size < 2 ? 1 : 2, GL_FLOAT, GL_FALSE, s, base + l.texCoord0);
+  const unsigned wanted = 1u << kPosition | (l.normal >= 0 ? 1u << kNormal : 0) |
+                          (l.diffuse >= 0 ? 1u << kColor : 0) | (l.texCoord0 >= 0 ? 1u << kTexCoord : 0);
+  // Arrays are switched only when the format changes (each switch makes Mesa validate the
+  // vertex state again). An absent field reads as the platform has it: a missing colour is
+  // white, a missing normal or coordinate zero. Drawing from an array leaves that attribute's
+  // value undefined, so it is set again whenever its array is switched off.
+  const unsigned changed = m_StateCaching ? wanted ^ m_VertexArrays : 0xFu;
+  for (GLuint a = kPosition; a <= kTexCoord; ++a) {
+    if (!(changed >> a & 1u)) continue;
+    if (wanted >> a & 1u) {
+      glEnableVertexAttribArray(a);
+    } else {
+      glDisableVertexAttribArray(a);
+      if (a == kColor) glVertexAttrib4f(a, 1, 1, 1, 1);
+      else glVertexAttrib4f(a, 0, 0, 0, 1);
+    }
   }
-  if (l.diffuse >= 0) {
-    // D3DCOLOR bytes are B, G, R, A in memory.
-    glVertexAttribPointer(kColor, GL_BGRA, GL_UNSIGNED_BYTE, GL_TRUE, static_cast<GLsizei>(stride), base + l.diffuse);
-    glEnableVertexAttribArray(kColor);
-  } else {
-    glDisableVertexAttribArray(kColor);
-    glVertexAttrib4f(kColor, 1, 1, 1, 1);
-  }
-  if (l.texCoord0 >= 0) {
-    glVertexAttribPointer(kTexCoord, l.texCoord0Size < 2 ? 1 : 2, GL_FLOAT, GL_FALSE, static_cast<GLsizei>(stride),
-                          base + l.texCoord0);
-    glEnableVertexAttribArray(kTexCoord);
-  } else {
-    glDisableVertexAttribArray(kTexCoord);
-    glVertexAttrib2f(kTexCoord, 0, 0);
-  }
+  m_VertexArrays = wanted;
 }
 
 HRESULT GlDevice9::DrawPrimitiveUP(D3DPRIMITIVETYPE PrimitiveType, UINT PrimitiveCount,
@@ -582,6 +543,7 @@ HRESULT GlDevice9::DrawPrimitiveUP(D3DPRIMITIVETYPE PrimitiveType, UINT Primitiv
   UINT vertices = VerticesForPrimitives(PrimitiveType, PrimitiveCount);
   if (!pVertexStreamZeroData || vertices == 0 || VertexStreamZeroStride == 0) return D3DERR_INVALIDCALL;
   Flush();
+  NoteStencilWrites();
   BindVertices(pVertexStreamZeroData, VertexStreamZeroStride);
   glDrawArrays(PrimitiveMode(PrimitiveType), 0, static_cast<GLsizei>(vertices));
   return D3D_OK;
@@ -595,6 +557,7 @@ HRESULT GlDevice9::DrawIndexedPrimitiveUP(D3DPRIMITIVETYPE PrimitiveType, UINT M
     return D3DERR_INVALIDCALL;
   if (IndexDataFormat != D3DFMT_INDEX16 && IndexDataFormat != D3DFMT_INDEX32) return D3DERR_INVALIDCALL;
   Flush();
+  NoteStencilWrites();
   BindVertices(pVertexStreamZeroData, VertexStreamZeroStride);
   glDrawRangeElements(PrimitiveMode(PrimitiveType), MinVertexIndex, MinVertexIndex + NumVertices - 1,
                       static_cast<GLsizei>(indices),

@@ -26,6 +26,24 @@ void SetGlStateCaching(IDirect3DDevice9* device, bool on) {
   if (auto* d = dynamic_cast<GlDevice9*>(device)) d->SetStateCaching(on);
 }
 
+void UseReferenceProgram(IDirect3DDevice9* device, bool on) {
+  if (auto* d = dynamic_cast<GlDevice9*>(device)) d->UseReference(on);
+}
+
+bool TakeFrameTimes(IDirect3DDevice9* device, DeviceFrameTimes* times) {
+  auto* d = dynamic_cast<GlDevice9*>(device);
+  if (!d || !times) return false;
+  *times = d->TakeFrameTimes();
+  return true;
+}
+
+bool GetProgramStats(IDirect3DDevice9* device, DeviceProgramStats* stats) {
+  auto* d = dynamic_cast<GlDevice9*>(device);
+  if (!d || !stats) return false;
+  *stats = d->ProgramStats();
+  return true;
+}
+
 GlDevice9* GlDevice9::Create(HWND window, D3DPRESENT_PARAMETERS* params, const char** error) {
   SDL_Window* sdl = SdlWindowOf(window);
   if (!sdl) {
@@ -67,6 +85,7 @@ GlDevice9* GlDevice9::Create(HWND window, D3DPRESENT_PARAMETERS* params, const c
   }
   device->MakeBackBuffer();
   device->ResetState();
+  device->WarmUp();
   return device;
 }
 
@@ -84,7 +103,8 @@ GlDevice9::~GlDevice9() {
   if (m_AutoDepth) m_AutoDepth->Release();
   if (m_BackBuffer) m_BackBuffer->Release();
   CollectGlGarbage();
-  if (m_Program) glDeleteProgram(m_Program);
+  glUseProgram(0);
+  m_Programs.Clear();
   if (m_Framebuffer) glDeleteFramebuffers(1, &m_Framebuffer);
   if (m_ReadFramebuffer) glDeleteFramebuffers(1, &m_ReadFramebuffer);
   if (m_Sampler) glDeleteSamplers(1, &m_Sampler);
@@ -101,7 +121,12 @@ void GlDevice9::MakeBackBuffer() {
   m_RenderTarget = nullptr;
   m_DepthStencil = nullptr;
   m_AutoDepth = nullptr;
-  if (m_ReadFramebuffer == 0) glGenFramebuffers(1, &m_ReadFramebuffer);
+  if (m_ReadFramebuffer == 0) {
+    // Named framebuffer calls need an object that exists, not only a name.
+    if (m_DirectStateAccess) glCreateFramebuffers(1, &m_ReadFramebuffer);
+    else glGenFramebuffers(1, &m_ReadFramebuffer);
+  }
+  m_PresentSource = 0;  // the new back buffer's texture may reuse the old one's name
   m_BackBuffer = GlTexture9::Create(this, m_Params.BackBufferWidth, m_Params.BackBufferHeight, 1,
                                     D3DUSAGE_RENDERTARGET, D3DFMT_X8R8G8B8, D3DPOOL_DEFAULT);
   IDirect3DSurface9* surface = nullptr;
@@ -119,6 +144,15 @@ void GlDevice9::MakeBackBuffer() {
   m_Dirty = kAll;
   // A new back buffer starts black, as the window's first frame would.
   Clear(0, nullptr, D3DCLEAR_TARGET, 0xFF000000, 1.0f, 0);
+}
+
+DeviceProgramStats GlDevice9::ProgramStats() const {
+  DeviceProgramStats s = m_Programs.Stats();
+  s.warmed = m_WarmStats.warmed;
+  s.warmedExactly = m_WarmStats.warmedExactly;
+  s.warmMilliseconds = m_WarmStats.warmMilliseconds;
+  s.newDrawStates = m_WarmStats.newDrawStates;
+  return s;
 }
 
 HRESULT GlDevice9::QueryInterface(REFIID riid, void** ppvObject) {

@@ -136,7 +136,7 @@ HRESULT GlDevice9::SetTextureStageState(DWORD Stage, D3DTEXTURESTAGESTATETYPE Ty
   if (Stage >= kStages || !IsStageType(Type)) return D3DERR_INVALIDCALL;
   if (m_StageStates[Stage][Type] == Value) return D3D_OK;
   m_StageStates[Stage][Type] = Value;
-  if (Stage == 0) m_Dirty |= kPixel;
+  if (Stage == 0) m_Dirty |= kProgram;
   return D3D_OK;
 }
 
@@ -195,7 +195,7 @@ HRESULT GlDevice9::GetMaterial(D3DMATERIAL9* pMaterial) {
 HRESULT GlDevice9::SetLight(DWORD Index, const D3DLIGHT9* pLight) {
   if (!pLight) return D3DERR_INVALIDCALL;
   m_Lights[Index].light = *pLight;
-  m_Dirty |= kLighting;
+  m_Dirty |= kLighting | kProgram;
   return D3D_OK;
 }
 
@@ -217,7 +217,7 @@ HRESULT GlDevice9::LightEnable(DWORD Index, BOOL Enable) {
     it = m_Lights.emplace(Index, slot).first;
   }
   it->second.enabled = Enable != FALSE;
-  m_Dirty |= kLighting;
+  m_Dirty |= kLighting | kProgram;
   return D3D_OK;
 }
 
@@ -239,7 +239,7 @@ HRESULT GlDevice9::SetTexture(DWORD Stage, IDirect3DBaseTexture9* pTexture) {
   if (texture) texture->AddRef();
   if (m_Textures[Stage]) m_Textures[Stage]->Release();
   m_Textures[Stage] = texture;
-  if (Stage == 0) m_Dirty |= kTexture | kPixel;
+  if (Stage == 0) m_Dirty |= kTexture | kProgram;
   return D3D_OK;
 }
 
@@ -251,6 +251,7 @@ HRESULT GlDevice9::GetTexture(DWORD Stage, IDirect3DBaseTexture9** ppTexture) {
 }
 
 HRESULT GlDevice9::SetFVF(DWORD FVF) {
+  if (m_Fvf != FVF) m_Dirty |= kProgram;
   m_Fvf = FVF;
   return D3D_OK;
 }
@@ -306,26 +307,25 @@ std::uint32_t GlDevice9::GroupOfRenderState(DWORD state) {
       return kRaster;
     case D3DRS_COLORWRITEENABLE:
       return kColorMask;
-    case D3DRS_ALPHATESTENABLE:
     case D3DRS_ALPHAREF:
-    case D3DRS_ALPHAFUNC:
-    case D3DRS_FOGENABLE:
     case D3DRS_FOGCOLOR:
-    case D3DRS_FOGTABLEMODE:
     case D3DRS_FOGSTART:
     case D3DRS_FOGEND:
     case D3DRS_FOGDENSITY:
     case D3DRS_TEXTUREFACTOR:
       return kPixel;
-    case D3DRS_LIGHTING:
     case D3DRS_AMBIENT:
+      return kLighting;
+    case D3DRS_ALPHATESTENABLE:
+    case D3DRS_ALPHAFUNC:
+    case D3DRS_FOGENABLE:
+    case D3DRS_FOGTABLEMODE:
+    case D3DRS_LIGHTING:
     case D3DRS_COLORVERTEX:
     case D3DRS_DIFFUSEMATERIALSOURCE:
     case D3DRS_AMBIENTMATERIALSOURCE:
     case D3DRS_EMISSIVEMATERIALSOURCE:
-    case D3DRS_SPECULARMATERIALSOURCE:
-    case D3DRS_NORMALIZENORMALS:
-      return kLighting;
+      return kProgram;
     default:
       return 0;  // stored and returned; not rendered
   }

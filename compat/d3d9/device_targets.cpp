@@ -94,12 +94,15 @@ HRESULT GlDevice9::GetBackBuffer(UINT iSwapChain, UINT iBackBuffer, D3DBACKBUFFE
 HRESULT GlDevice9::BeginScene() {
   if (m_InScene) return D3DERR_INVALIDCALL;
   m_InScene = true;
+  m_SceneStart = std::chrono::steady_clock::now();
   return D3D_OK;
 }
 
 HRESULT GlDevice9::EndScene() {
   if (!m_InScene) return D3DERR_INVALIDCALL;
   m_InScene = false;
+  m_FrameTimes.sceneMilliseconds +=
+      std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - m_SceneStart).count();
   return D3D_OK;
 }
 
@@ -123,9 +126,16 @@ HRESULT GlDevice9::Clear(DWORD Count, const D3DRECT* pRects, DWORD Flags, D3DCOL
     glClearDepth(std::clamp(Z, 0.0f, 1.0f));
     bits |= GL_DEPTH_BUFFER_BIT;
   }
-  if (Flags & D3DCLEAR_STENCIL) {
-    glClearStencil(static_cast<GLint>(Stencil & 0xFF));
+  // A stencil known to hold one value everywhere is cleared to that value with the depth.
+  DWORD stencil = Stencil & 0xFF;
+  const bool stencilToo = (Flags & D3DCLEAR_ZBUFFER) && !(Flags & D3DCLEAR_STENCIL) && m_DepthStencil->HasStencil() &&
+                          m_DepthStencil->StencilIsUniform(&stencil);
+  if ((Flags & D3DCLEAR_STENCIL) || stencilToo) {
+    glClearStencil(static_cast<GLint>(stencil));
     bits |= GL_STENCIL_BUFFER_BIT;
+    const bool whole = Count == 0 && m_Viewport.X == 0 && m_Viewport.Y == 0 &&
+                       m_Viewport.Width >= m_DepthStencil->Width() && m_Viewport.Height >= m_DepthStencil->Height();
+    m_DepthStencil->NoteStencilCleared(stencil, whole);
   }
   if (!bits) return D3D_OK;
   // Clear writes whatever the write masks say; the masks are put back by the next draw.
@@ -156,31 +166,55 @@ HRESULT GlDevice9::Clear(DWORD Count, const D3DRECT* pRects, DWORD Flags, D3DCOL
 
 HRESULT GlDevice9::Present(const RECT* /*pSourceRect*/, const RECT* /*pDestRect*/, HWND /*hDestWindowOverride*/,
                            const void* /*pDirtyRegion*/) {
+  const auto start = std::chrono::steady_clock::now();
   CollectGlGarbage();
-  GLuint source = m_BackBuffer->GlName();
-  glBindFramebuffer(GL_READ_FRAMEBUFFER, m_ReadFramebuffer);
-  glFramebufferTexture2D(GL_READ_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, source, 0);
-  glBindFramebuffer(GL_DRAW_FRAMEBUFFER, 0);
+  const GLuint source = m_BackBuffer->GlName();
   int dw = 0, dh = 0;
   SDL_GL_GetDrawableSize(m_Window, &dw, &dh);
-  int w = static_cast<int>(m_BackBuffer->Width()), h = static_cast<int>(m_BackBuffer->Height());
+  const int w = static_cast<int>(m_BackBuffer->Width()), h = static_cast<int>(m_BackBuffer->Height());
   // Fill the window keeping the picture's proportions (black bars in full screen).
   double scale = std::min(static_cast<double>(dw) / w, static_cast<double>(dh) / h);
   if (scale <= 0) scale = 1;
-  int sw = static_cast<int>(w * scale + 0.5), sh = static_cast<int>(h * scale + 0.5);
-  int x0 = (dw - sw) / 2, y0 = (dh - sh) / 2;
-  glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
-  m_Dirty |= kColorMask;
-  if (sw != dw || sh != dh) {
-    glClearColor(0, 0, 0, 1);
-    glClear(GL_COLOR_BUFFER_BIT);
+  const int sw = static_cast<int>(w * scale + 0.5), sh = static_cast<int>(h * scale + 0.5);
+  const int x0 = (dw - sw) / 2, y0 = (dh - sh) / 2;
+  const bool bars = sw != dw || sh != dh;
+  const GLenum filter = (sw == w && sh == h) ? GL_NEAREST : GL_LINEAR;
+  if (bars) {
+    glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
+    m_Dirty |= kColorMask;
   }
-  // The image is top row first; the window's first row is its bottom.
-  glBlitFramebuffer(0, 0, w, h, x0, y0 + sh, x0 + sw, y0, GL_COLOR_BUFFER_BIT,
-                    (sw == w && sh == h) ? GL_NEAREST : GL_LINEAR);
-  SDL_GL_SwapWindow(m_Window);
-  glBindFramebuffer(GL_FRAMEBUFFER, m_Framebuffer);
-  m_Dirty |= kTarget;
+  // The image is top row first; the window's first row is its bottom. Unscaled, Mesa copies the
+  // rows as they are (the window is stored top row first too) instead of drawing a quad.
+  if (m_DirectStateAccess) {
+    // Named objects leave the drawing target bound: Mesa need not switch framebuffers twice.
+    if (m_PresentSource != source) {
+      glNamedFramebufferTexture(m_ReadFramebuffer, GL_COLOR_ATTACHMENT0, source, 0);
+      m_PresentSource = source;
+    }
+    if (bars) {
+      const GLfloat black[4] = {0, 0, 0, 1};
+      glClearNamedFramebufferfv(0, GL_COLOR, 0, black);
+    }
+    glBlitNamedFramebuffer(m_ReadFramebuffer, 0, 0, 0, w, h, x0, y0 + sh, x0 + sw, y0, GL_COLOR_BUFFER_BIT, filter);
+    SDL_GL_SwapWindow(m_Window);
+  } else {
+    glBindFramebuffer(GL_READ_FRAMEBUFFER, m_ReadFramebuffer);
+    if (m_PresentSource != source) {
+      glFramebufferTexture2D(GL_READ_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, source, 0);
+      m_PresentSource = source;
+    }
+    glBindFramebuffer(GL_DRAW_FRAMEBUFFER, 0);
+    if (bars) {
+      glClearColor(0, 0, 0, 1);
+      glClear(GL_COLOR_BUFFER_BIT);
+    }
+    glBlitFramebuffer(0, 0, w, h, x0, y0 + sh, x0 + sw, y0, GL_COLOR_BUFFER_BIT, filter);
+    SDL_GL_SwapWindow(m_Window);
+    // The drawing target's framebuffer is bound again as it was, attachments untouched.
+    glBindFramebuffer(GL_FRAMEBUFFER, m_Framebuffer);
+  }
+  m_FrameTimes.presentMilliseconds +=
+      std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
   return D3D_OK;
 }
 

@@ -11,22 +11,32 @@
 // and the shader shifts positions by almost half a pixel so that pixel centres fall on integer
 // coordinates as in Direct3D 9.
 //
-// Split by concern: device_state.cpp (state setters and defaults), device_draw.cpp (the
-// shader, Flush and the draws), device_targets.cpp (targets, Clear, scenes, Present),
-// device_reset.cpp (cooperative level, Reset, the test hooks).
+// The fixed-function pipeline is drawn by programs generated per state (program_cache.h): the
+// state that decides the program's code is reduced to a key (program_key.h), and the values the
+// program reads (matrices, material, lights, fog) are uniforms sent by group.
+//
+// Split by concern: device_state.cpp (state setters and defaults), device_draw.cpp (Flush,
+// programs and their uniforms, the draws), device_targets.cpp (targets, Clear, scenes,
+// Present), device_reset.cpp (cooperative level, Reset, the test hooks), device_warmup.cpp
+// (drawing the state table once when the device is made, see state_table.h).
 #pragma once
 
 #include <SDL.h>
 
 #include <array>
-#include <cstdint>
 #include <atomic>
+#include <chrono>
+#include <cstdint>
 #include <map>
+#include <unordered_set>
+#include <utility>
 
 #include <epoxy/gl.h>
 
 #include "compat/d3d9/d3d9_interfaces.h"
 #include "compat/d3d9/fvf.h"
+#include "compat/d3d9/program_cache.h"
+#include "compat/d3d9/state_table.h"
 
 namespace compat {
 
@@ -93,6 +103,12 @@ class GlDevice9 final : public IDirect3DDevice9 {
   // Test hooks (see test_hooks.h).
   void ForceNotReset() { m_ForcedLoss = true; }
   void SetStateCaching(bool on) { m_StateCaching = on; }
+  void UseReference(bool on) {
+    m_UseReference = on;
+    m_Dirty |= kProgram;
+  }
+  DeviceProgramStats ProgramStats() const;
+  DeviceFrameTimes TakeFrameTimes() { return std::exchange(m_FrameTimes, DeviceFrameTimes{}); }
 
   static constexpr int kStages = 8;
   static constexpr int kSamplers = 16;
@@ -106,14 +122,15 @@ class GlDevice9 final : public IDirect3DDevice9 {
     kStencil = 1u << 2,     // stencil test, function, reference, masks, operations
     kRaster = 1u << 3,      // culling, fill mode
     kColorMask = 1u << 4,   // colour write mask
-    kPixel = 1u << 5,       // alpha test, fog, texture-stage arguments (shader uniforms)
-    kTransform = 1u << 6,   // world, view, projection (shader uniforms)
-    kLighting = 1u << 7,    // lighting switches, material, lights, ambient (shader uniforms)
+    kPixel = 1u << 5,       // alpha reference, fog values, texture factor (uniforms)
+    kTransform = 1u << 6,   // world, view, projection, viewport (uniforms)
+    kLighting = 1u << 7,    // material, lights, ambient (uniforms)
     kTexture = 1u << 8,     // the texture on stage 0
     kSampler = 1u << 9,     // filters and addressing of sampler 0
     kViewport = 1u << 10,   // viewport and depth range
     kTarget = 1u << 11,     // framebuffer attachments
-    kAll = 0xFFFu,
+    kProgram = 1u << 12,    // what chooses the program: format, switches, operations, lights
+    kAll = 0x1FFFu,
   };
 
   GlDevice9(SDL_Window* window, SDL_GLContext context, const D3DPRESENT_PARAMETERS& params);
@@ -128,14 +145,22 @@ class GlDevice9 final : public IDirect3DDevice9 {
   void ApplyStencil();
   void ApplyRaster();
   void ApplyColorMask();
-  void ApplyPixel();
-  void ApplyTransform();
-  void ApplyLighting();
+  void ComputePixel();
+  void ComputeTransform();
+  void ComputeLighting();
+  void SelectProgram();
+  PipelineState CurrentPipelineState() const;
+  void NoteDrawState();
+  void SendUniforms(DeviceProgram& program);
+  void SendReferenceSwitches(const ReferenceSwitches& at);
+  FixedFunctionState CurrentFixedFunctionState();
+  const FvfLayout& Layout();
   void ApplyTexture();
   void ApplySampler();
   void ApplyViewport();
   void ApplyTarget();
   void BindVertices(const void* data, UINT stride);
+  void NoteStencilWrites();
   static std::uint32_t GroupOfRenderState(DWORD state);
 
   // device_targets.cpp
@@ -143,13 +168,19 @@ class GlDevice9 final : public IDirect3DDevice9 {
   UINT TargetWidth() const;
   UINT TargetHeight() const;
 
+  // device_warmup.cpp
+  void WarmUp();
+
   std::atomic<ULONG> m_Refs{1};
   SDL_Window* m_Window;
   SDL_GLContext m_Context;
   D3DPRESENT_PARAMETERS m_Params;
   bool m_ForcedLoss = false;
   bool m_StateCaching = true;
+  bool m_UseReference = false;
   bool m_InScene = false;
+  std::chrono::steady_clock::time_point m_SceneStart;
+  DeviceFrameTimes m_FrameTimes;
 
   // Direct3D state.
   std::array<DWORD, 256> m_RenderStates{};
@@ -170,24 +201,40 @@ class GlDevice9 final : public IDirect3DDevice9 {
   GlSurface9* m_RenderTarget = nullptr;      // referenced (a level of a texture)
   GlSurface9* m_DepthStencil = nullptr;      // referenced, may be null
 
-  // OpenGL objects and what the shader was last given.
+  // OpenGL objects.
   std::uint32_t m_Dirty = kAll;
-  GLuint m_Program = 0;
   GLuint m_Framebuffer = 0;      // the drawing target's attachments
   GLuint m_ReadFramebuffer = 0;  // the back buffer as the source of Present
+  GLuint m_PresentSource = 0;    // the texture attached to it; 0 when it must be attached again
+  bool m_DirectStateAccess = false;  // OpenGL 4.5 or ARB_direct_state_access
   GLuint m_Sampler = 0;
-  struct Uniforms {
-    GLint pretransformed, viewport, offset, wvp, world;
-    GLint lighting, hasNormal, hasDiffuse, hasTex, colorVertex, diffuseSource, ambientSource, emissiveSource;
-    GLint ambient, matDiffuse, matAmbient, matEmissive;
-    GLint lightType, lightDiffuse, lightAmbient, lightDir, lightPos, lightAtt;
-    GLint texBound, colorOp, colorArg1, colorArg2, alphaOp, alphaArg1, alphaArg2, textureFactor;
-    GLint alphaFunc, alphaRef, fogMode, fogColor, fogStart, fogEnd, fogDensity;
-    GLint texture;
-  } m_U{};
   FvfLayout m_Layout;
   DWORD m_LayoutFvf = 0xFFFFFFFF;
-  DWORD m_UniformFvf = 0xFFFFFFFF;  // the format the shader's vertex switches describe
+  unsigned m_VertexArrays = 0;   // bit per attribute slot: its array is switched on
+
+  // Programs and the uniform values they read, by group (see UniformGroup).
+  ProgramCache m_Programs;
+  DeviceProgram* m_Bound = nullptr;  // the program in use
+  ProgramKey m_ProgramKey = 0;       // its key; 0 for the reference program
+  bool m_ProgramSamples = false;     // it samples the texture
+  ProgramKey m_ForcedProgram = 0;    // drawn with instead of the state's own while warming up
+  std::unordered_set<DrawStateKey, DrawStateKeyHash> m_DrawStates;  // met or warmed
+  DeviceProgramStats m_WarmStats;
+  std::array<std::uint64_t, kUniformGroups> m_Versions{};
+  struct {
+    float wvp[16], world[16], viewport[4], offset[2];
+  } m_TransformValues{};
+  struct {
+    float ambient[4];
+    int count;                // enabled lights of a known type, in index order
+    std::uint8_t directional; // bit i: light i is directional
+    GLint type[kMaxActiveLights];
+    float diffuse[kMaxActiveLights][4], ambientOf[kMaxActiveLights][4];
+    float dir[kMaxActiveLights][3], pos[kMaxActiveLights][3], att[kMaxActiveLights][4];
+  } m_LightingValues{};
+  struct {
+    float textureFactor[4], alphaRef, fogColor[3], fogStart, fogEnd, fogDensity;
+  } m_PixelValues{};
 };
 
 }  // namespace compat

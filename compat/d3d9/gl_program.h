@@ -1,4 +1,4 @@
-// Building the GL programs that draw through the device: the device's own fixed-function program
+// Building the GL programs that draw through the device: the fixed-function programs it generates
 // and the passes of effects. Both read a vertex through the same attribute slots, which the device
 // fills from the vertex format at every draw.
 #pragma once

@@ -62,6 +62,21 @@ HRESULT GlSurface9::GetDevice(IDirect3DDevice9** ppDevice) {
   return D3D_OK;
 }
 
+bool GlSurface9::StencilIsUniform(DWORD* value) const {
+  if (m_Stencil == StencilContent::kMixed) return false;
+  *value = m_Stencil == StencilContent::kUniform ? m_StencilValue : 0;
+  return true;
+}
+
+void GlSurface9::NoteStencilCleared(DWORD value, bool wholeSurface) {
+  if (wholeSurface) {
+    m_Stencil = StencilContent::kUniform;
+    m_StencilValue = value;
+  } else if (m_Stencil != StencilContent::kUndefined && !(m_Stencil == StencilContent::kUniform && m_StencilValue == value)) {
+    m_Stencil = StencilContent::kMixed;
+  }
+}
+
 UINT GlSurface9::Width() const { return m_Texture ? m_Texture->Width(m_Level) : m_Width; }
 UINT GlSurface9::Height() const { return m_Texture ? m_Texture->Height(m_Level) : m_Height; }
 

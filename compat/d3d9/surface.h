@@ -35,10 +35,19 @@ class GlSurface9 final : public IDirect3DSurface9 {
   UINT Level() const { return m_Level; }
   bool IsDepthStencil() const { return m_Texture == nullptr; }
   bool HasStencil() const { return m_Format == D3DFMT_D24S8; }
+  D3DFORMAT Format() const { return m_Format; }
   UINT Width() const;
   UINT Height() const;
   // Drawing thread: the renderbuffer of a depth-stencil surface, created on first use.
   GLuint GlRenderbuffer();
+
+  // What the stencil holds as far as the device knows, so that a clear of depth alone can clear
+  // the stencil too without changing it: clearing both is a plain fill for Mesa, clearing depth
+  // alone has to keep every stencil byte. True, with the value, while the stencil holds one
+  // value everywhere or has not been written since the surface was made.
+  bool StencilIsUniform(DWORD* value) const;
+  void NoteStencilCleared(DWORD value, bool wholeSurface);
+  void NoteStencilWritten() { m_Stencil = StencilContent::kMixed; }
 
  private:
   GlSurface9(IDirect3DDevice9* device, UINT width, UINT height, D3DFORMAT format, D3DMULTISAMPLE_TYPE multiSample);
@@ -52,6 +61,9 @@ class GlSurface9 final : public IDirect3DSurface9 {
   D3DMULTISAMPLE_TYPE m_MultiSample = D3DMULTISAMPLE_NONE;
   GLuint m_Renderbuffer = 0;
   std::uint64_t m_Generation = 0;
+  enum class StencilContent { kUndefined, kUniform, kMixed };
+  StencilContent m_Stencil = StencilContent::kUndefined;
+  DWORD m_StencilValue = 0;
 };
 
 }  // namespace compat

@@ -15,6 +15,37 @@ void ForceDeviceNotReset(IDirect3DDevice9* device);
 // and requires the same pixels: a state group never marked dirty shows up as a difference).
 void SetGlStateCaching(IDirect3DDevice9* device, bool on);
 
+// On: the device draws with the all-in-one program that branches on uniforms instead of the
+// programs generated per state, so that a test can render a scene both ways and require the
+// same pixels.
+void UseReferenceProgram(IDirect3DDevice9* device, bool on);
+
+// What the device did about compiling: the state table's programs are built and its draw states
+// drawn once when the device is made; programs the table lacks are built when first drawn with,
+// and a draw state it lacks makes llvmpipe compile in that frame.
+struct DeviceProgramStats {
+  int known = 0;         // programs in the built-in table
+  int builtAtStart = 0;  // programs built when the device was made
+  double startMilliseconds = 0;
+  int builtLater = 0;    // programs built on first use
+  double laterMilliseconds = 0;
+  int failed = 0;        // keys whose program did not build (drawn with the reference instead)
+  int warmed = 0;        // draw states of the table drawn when the device was made
+  int warmedExactly = 0; // of those, drawn with the very state the table holds
+  double warmMilliseconds = 0;
+  int newDrawStates = 0; // draw states met that the table lacks
+};
+// False for a device that is not the OpenGL one.
+bool GetProgramStats(IDirect3DDevice9* device, DeviceProgramStats* stats);
+
+// Where a device's frames went: wall time inside BeginScene ... EndScene (draw submission) and
+// inside Present, summed since the last take. False for a device that is not the OpenGL one.
+struct DeviceFrameTimes {
+  double sceneMilliseconds = 0;
+  double presentMilliseconds = 0;
+};
+bool TakeFrameTimes(IDirect3DDevice9* device, DeviceFrameTimes* times);
+
 // When false, devices report no 8-bit stencil: a D24S8 device cannot be created and D24S8 is
 // not a valid format, as on a card without stencil.
 void SetStencilAvailable(bool available);

@@ -143,13 +143,16 @@ GLuint GlTexture9::GlName() {
   }
   glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
   glPixelStorei(GL_UNPACK_ROW_LENGTH, 0);
+  // The unsized internal format lets Mesa store the texels as they come, B, G, R, A: uploads are
+  // plain copies, and Present's blit of the back buffer into the window (the same layout) is a
+  // copy instead of a drawn quad.
   if (IsRenderTarget()) {
     if (created)
-      glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, static_cast<GLsizei>(m_Width), static_cast<GLsizei>(m_Height), 0,
+      glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, static_cast<GLsizei>(m_Width), static_cast<GLsizei>(m_Height), 0,
                    GL_BGRA, GL_UNSIGNED_BYTE, nullptr);
   } else {
     for (UINT l = 0; l < m_Levels; ++l)
-      glTexImage2D(GL_TEXTURE_2D, static_cast<GLint>(l), GL_RGBA8, static_cast<GLsizei>(Width(l)),
+      glTexImage2D(GL_TEXTURE_2D, static_cast<GLint>(l), GL_RGBA, static_cast<GLsizei>(Width(l)),
                    static_cast<GLsizei>(Height(l)), 0, GL_BGRA, GL_UNSIGNED_BYTE, m_Texels[l].data());
   }
   m_Dirty = false;

@@ -17,11 +17,14 @@ struct PALETTEENTRY {
 
 constexpr HRESULT D3DXERR_INVALIDDATA = static_cast<HRESULT>(0x88760B59u);
 
-// A managed texture from a BMP, TGA, PNG or JPEG file (the name is resolved as Windows would):
-// the size rounded up to powers of two with the picture stretched to fill, a full box-filtered
-// mip chain, A8R8G8B8 when the file has alpha, else X8R8G8B8 (alpha reads 1), top row at v = 0.
+// A managed texture from a BMP or TGA file (the name is resolved as Windows would; the format is
+// told by the file's header bytes, not its name): the size rounded up to powers of two with the
+// picture stretched to fill, a full box-filtered mip chain, A8R8G8B8 when a TGA has alpha, else
+// X8R8G8B8 (alpha reads 1), top row at v = 0.
 // Safe on any thread: nothing reaches OpenGL until the texture is first drawn.
-// D3DXERR_INVALIDDATA for a missing or unreadable file.
+// D3DXERR_INVALIDDATA for a missing or unreadable file, another format, a side of 0 or one that
+// rounds up past the device's limit, and a file too short for the sides its header states; all of
+// this is checked before anything is decoded.
 HRESULT D3DXCreateTextureFromFileA(IDirect3DDevice9* pDevice, const char* pSrcFile, IDirect3DTexture9** ppTexture);
 
 // Writes the surface (the whole of it when pSrcRect is NULL) as an upright 24-bit BMP file.

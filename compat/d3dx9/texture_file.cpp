@@ -1,18 +1,27 @@
-// Textures from picture files (through stb_image) and surfaces to BMP files.
+// Textures from picture files (BMP and TGA, through stb_image) and surfaces to BMP files.
 #include <stb_image.h>
 
 #include <algorithm>
-#include <cctype>
+#include <cstdint>
 #include <cstdio>
 #include <cstring>
 #include <string>
 #include <vector>
 
 #include "compat/crt/paths.h"
+#include "compat/crt/small_file.h"
 #include "compat/d3d9/texture.h"
 #include "compat/d3dx9/d3dx9_tex.h"
 
 namespace {
+
+// The largest side when the device states none (the stand-in device's own limit).
+constexpr UINT kDefaultMaxSide = 8192;
+// The most texels a picture file can stand for per byte: a run-length TGA packet of two bytes
+// repeats one 8-bit texel 128 times. A file claiming more is damaged, whatever its header says.
+constexpr std::uint64_t kMaxTexelsPerByte = 64;
+// Room for a file's header and palette beside its texels.
+constexpr std::uint64_t kHeaderRoom = 64 * 1024;
 
 UINT NextPowerOfTwo(UINT v) {
   UINT p = 1;
@@ -20,12 +29,27 @@ UINT NextPowerOfTwo(UINT v) {
   return p;
 }
 
-bool EndsWithNoCase(const std::string& s, const char* suffix) {
-  std::size_t n = std::strlen(suffix);
-  if (s.size() < n) return false;
-  for (std::size_t i = 0; i < n; ++i)
-    if (std::tolower(static_cast<unsigned char>(s[s.size() - n + i])) != suffix[i]) return false;
-  return true;
+const stbi_uc* Bytes(const std::string& file) { return reinterpret_cast<const stbi_uc*>(file.data()); }
+
+void MaxTextureSides(IDirect3DDevice9* device, UINT* w, UINT* h) {
+  *w = *h = kDefaultMaxSide;
+  D3DCAPS9 caps{};
+  if (!device || FAILED(device->GetDeviceCaps(&caps))) return;
+  if (caps.MaxTextureWidth) *w = std::min<UINT>(caps.MaxTextureWidth, kDefaultMaxSide);
+  if (caps.MaxTextureHeight) *h = std::min<UINT>(caps.MaxTextureHeight, kDefaultMaxSide);
+}
+
+// The picture's sides from its header, before anything is decoded: a BMP or TGA (the only
+// formats the decoder is built with) whose sides are above 0, round up to at most the device's
+// limit, and that the file is long enough to hold.
+bool CheckPictureHeader(const std::string& file, UINT maxW, UINT maxH, int* w, int* h) {
+  int channels = 0;
+  if (file.empty() || file.size() > INT32_MAX ||
+      !stbi_info_from_memory(Bytes(file), static_cast<int>(file.size()), w, h, &channels))
+    return false;
+  if (*w <= 0 || *h <= 0 || static_cast<UINT>(*w) > maxW || static_cast<UINT>(*h) > maxH) return false;
+  if (NextPowerOfTwo(static_cast<UINT>(*w)) > maxW || NextPowerOfTwo(static_cast<UINT>(*h)) > maxH) return false;
+  return static_cast<std::uint64_t>(*w) * static_cast<std::uint64_t>(*h) <= kMaxTexelsPerByte * file.size();
 }
 
 // Bilinear stretch of an RGBA picture to a new size (texel centres mapped onto texel centres).
@@ -74,12 +98,23 @@ void PutLe(std::vector<unsigned char>& b, std::size_t at, std::uint32_t v, int b
 HRESULT D3DXCreateTextureFromFileA(IDirect3DDevice9* pDevice, const char* pSrcFile, IDirect3DTexture9** ppTexture) {
   if (!pSrcFile || !ppTexture) return D3DERR_INVALIDCALL;
   *ppTexture = nullptr;
-  std::string path = compat::ResolveReadPath(pSrcFile);
+  UINT maxW = 0, maxH = 0;
+  MaxTextureSides(pDevice, &maxW, &maxH);
+  std::string file;
+  if (!compat::ReadSmallFile(compat::ResolveReadPath(pSrcFile), std::uint64_t(maxW) * maxH * 4 + kHeaderRoom, &file))
+    return D3DXERR_INVALIDDATA;
   int w = 0, h = 0, channels = 0;
-  unsigned char* pixels = stbi_load(path.c_str(), &w, &h, &channels, 4);
+  if (!CheckPictureHeader(file, maxW, maxH, &w, &h)) return D3DXERR_INVALIDDATA;
+  int dw = 0, dh = 0;
+  unsigned char* pixels = stbi_load_from_memory(Bytes(file), static_cast<int>(file.size()), &dw, &dh, &channels, 4);
   if (!pixels) return D3DXERR_INVALIDDATA;
-  // BMP pictures have no alpha; TGA and PNG keep theirs when they have one.
-  bool alpha = (channels == 2 || channels == 4) && !EndsWithNoCase(path, ".bmp");
+  if (dw != w || dh != h) {
+    stbi_image_free(pixels);
+    return D3DXERR_INVALIDDATA;
+  }
+  // BMP pictures have no alpha; TGA pictures keep theirs when they have one.
+  const bool isBmp = file.size() >= 2 && file[0] == 'B' && file[1] == 'M';
+  bool alpha = (channels == 2 || channels == 4) && !isBmp;
   UINT pw = NextPowerOfTwo(static_cast<UINT>(w)), ph = NextPowerOfTwo(static_cast<UINT>(h));
   std::vector<unsigned char> level;
   if (static_cast<int>(pw) == w && static_cast<int>(ph) == h)

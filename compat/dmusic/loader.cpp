@@ -6,6 +6,7 @@
 
 #include "compat/crt/paths.h"
 #include "compat/dmusic/segment.h"
+#include "compat/dmusic/wave_file.h"
 
 namespace compat {
 

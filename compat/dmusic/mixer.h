@@ -25,10 +25,6 @@ struct WaveData {
   std::size_t Frames() const { return samples.size() / kMixChannels; }
 };
 
-// Decodes a WAVE file (PCM 8/16/32-bit or float, IMA or MS ADPCM, any rate, mono or stereo).
-// Returns null and sets *error to the reason when the file is missing or not a usable WAVE.
-std::shared_ptr<const WaveData> LoadWaveFile(const std::string& path, std::string* error);
-
 // The format of a PCM WAVE image in a stream: where its samples start and how many bytes.
 struct StreamFormat {
   int channels = 0;
@@ -36,10 +32,6 @@ struct StreamFormat {
   std::uint64_t dataOffset = 0;
   std::uint64_t dataBytes = 0;
 };
-
-// Reads the RIFF WAVE header at the start of the stream (16-bit PCM, 1 or 2 channels). Leaves
-// the stream position anywhere. False when the header is not such a WAVE header.
-bool ReadStreamFormat(IStream* stream, StreamFormat* format);
 
 // Volume of one audio path; voices keep it so the path's volume reaches every play on it.
 struct PathGain;

@@ -4,14 +4,18 @@
 #include <atomic>
 #include <cstdio>
 #include <cstring>
-#include <fstream>
 #include <mutex>
 #include <sstream>
 
+#include "compat/crt/small_file.h"
 #include "compat/win32/test_env.h"
 
 namespace compat {
 namespace {
+
+// A script of a whole played game is some kilobytes; every span it holds is looked at for every
+// key in every frame.
+constexpr std::uint64_t kMaxScriptBytes = 1u << 20;
 
 struct KeyboardState {
   std::mutex lock;
@@ -33,16 +37,16 @@ void LoadScript(KeyboardState& s, const std::string& path) {
   s.scripted = !path.empty();
   s.script = InputScript();
   if (path.empty()) return;
-  std::ifstream in(path);
-  if (!in) {
-    std::fprintf(stderr, "BRISVANE_INPUT: cannot read the input script \"%s\"; running without scripted keys\n",
-                 path.c_str());
+  std::string text;
+  if (!ReadSmallFile(path, kMaxScriptBytes, &text)) {
+    std::fprintf(stderr,
+                 "BRISVANE_INPUT: cannot read the input script \"%s\", or it is larger than %u bytes; running "
+                 "without scripted keys\n",
+                 path.c_str(), static_cast<unsigned>(kMaxScriptBytes));
     return;
   }
-  std::stringstream text;
-  text << in.rdbuf();
   std::string error;
-  if (!s.script.Parse(text.str(), &error)) {
+  if (!s.script.Parse(text, &error)) {
     std::fprintf(stderr, "BRISVANE_INPUT: %s: %s; running without scripted keys\n", path.c_str(), error.c_str());
     s.script = InputScript();
   }

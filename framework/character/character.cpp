@@ -42,6 +42,11 @@ void RemoveFromList(CCharacter* c) {
 
 }  // namespace
 
+bool IsInCharacterList(const CCharacter* character) {
+  return character != nullptr &&
+         std::find(g_CharacterList.begin(), g_CharacterList.end(), character) != g_CharacterList.end();
+}
+
 CCharacterSystem::~CCharacterSystem() = default;
 
 void CCharacterSystem::UpdateAll() {

@@ -67,6 +67,10 @@ class CCharacter : public CCharacterSystem {
 
 // The global list, in creation order.
 extern std::vector<CCharacter*> g_CharacterList;
+
+// Whether the character is still in the list: how a holder of a plain pointer to a character it
+// does not own learns that the pointer is still good. False for null.
+bool IsInCharacterList(const CCharacter* character);
 // Set when the player silenced the character system's error boxes.
 extern bool g_SuppressCharacterErrors;
 // Owner of the character system's message boxes; stays null.

@@ -6,6 +6,8 @@
 #include <algorithm>
 #include <cstring>
 
+#include "framework/sound/ogg_check.h"
+
 namespace {
 
 constexpr DWORD kMaxReadBytes = 4096;  // the most one ov_read call is asked for
@@ -16,6 +18,7 @@ COggDecoder::COggDecoder()
     : m_pFile(nullptr),
       m_pVorbisFile(nullptr),
       m_IsOpen(false),
+      m_Failed(false),
       m_Channels(0),
       m_Rate(0),
       m_TotalSamples(0),
@@ -30,6 +33,11 @@ HRESULT COggDecoder::Open(const char* path) {
   if (!path) return E_FAIL;
   m_pFile = fopen(path, "rb");
   if (!m_pFile) return E_FAIL;
+  if (!IsPlayableOggFile(m_pFile)) {
+    std::fclose(m_pFile);
+    m_pFile = nullptr;
+    return E_FAIL;
+  }
   m_pVorbisFile = new OggVorbis_File();
   if (ov_open(m_pFile, m_pVorbisFile, nullptr, 0) != 0) {
     // On failure the reader leaves the file to us.
@@ -40,6 +48,7 @@ HRESULT COggDecoder::Open(const char* path) {
     return E_FAIL;
   }
   m_IsOpen = true;
+  m_Failed = false;
   vorbis_info* info = ov_info(m_pVorbisFile, -1);
   m_Channels = info ? info->channels : 0;
   m_Rate = info ? static_cast<int>(info->rate) : 0;
@@ -51,7 +60,7 @@ HRESULT COggDecoder::Open(const char* path) {
 }
 
 HRESULT COggDecoder::Read(void* buffer, DWORD bytes, DWORD* got) {
-  if (!m_IsOpen || !got) return E_FAIL;
+  if (!m_IsOpen || m_Failed || !got) return E_FAIL;
   *got = 0;
   if (bytes == 0) return S_OK;
   if (!buffer) return E_FAIL;
@@ -70,7 +79,7 @@ HRESULT COggDecoder::Read(void* buffer, DWORD bytes, DWORD* got) {
       // Less than a frame is left to fill: decode one frame and keep what does not fit.
       char frame[sizeof m_Spill];
       long n = ov_read(m_pVorbisFile, frame, static_cast<int>(frameBytes), 0, 2, 1, &m_CurrentSection);
-      if (n < 0) return E_FAIL;
+      if (n < 0) return Fail();
       if (n == 0) return S_OK;
       DWORD used = std::min(remaining, static_cast<DWORD>(n));
       std::memcpy(out + *got, frame, used);
@@ -81,7 +90,7 @@ HRESULT COggDecoder::Read(void* buffer, DWORD bytes, DWORD* got) {
     }
     int want = static_cast<int>(std::min(remaining / frameBytes * frameBytes, kMaxReadBytes));
     long n = ov_read(m_pVorbisFile, out + *got, want, 0, 2, 1, &m_CurrentSection);
-    if (n < 0) return E_FAIL;
+    if (n < 0) return Fail();
     if (n == 0) return S_OK;
     *got += static_cast<DWORD>(n);
   }
@@ -89,10 +98,17 @@ HRESULT COggDecoder::Read(void* buffer, DWORD bytes, DWORD* got) {
 }
 
 HRESULT COggDecoder::Seek(std::int64_t sample) {
-  if (!m_IsOpen) return E_FAIL;
-  if (ov_pcm_seek(m_pVorbisFile, sample) != 0) return E_FAIL;
+  if (!m_IsOpen || m_Failed) return E_FAIL;
+  const int result = ov_pcm_seek(m_pVorbisFile, sample);
+  if (result == OV_EINVAL) return E_FAIL;  // past the end
+  if (result != 0) return Fail();
   m_SpillCount = 0;
   return S_OK;
+}
+
+HRESULT COggDecoder::Fail() {
+  m_Failed = true;
+  return E_FAIL;
 }
 
 int COggDecoder::Close() {

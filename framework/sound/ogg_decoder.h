@@ -20,9 +20,10 @@ class COggDecoder {
   HRESULT Open(const char* path);
   // Decodes up to `bytes` bytes of interleaved samples from the current place; fewer only at
   // the end of the file. Any count works, also one that ends inside a sample frame. E_FAIL when
-  // not open or on a decoding error.
+  // not open or on a decoding error. After a decoding error every read and seek fails: the
+  // library can be left half set up by a file it refuses, and is not called on it again.
   HRESULT Read(void* buffer, DWORD bytes, DWORD* got);
-  // Moves the current place to a sample frame.
+  // Moves the current place to a sample frame (E_FAIL past the end, or after a decoding error).
   HRESULT Seek(std::int64_t sample);
   int Close();
 
@@ -32,9 +33,12 @@ class COggDecoder {
   std::int64_t GetTotalSamples() const { return m_TotalSamples; }
 
  private:
+  HRESULT Fail();
+
   std::FILE* m_pFile;
   OggVorbis_File* m_pVorbisFile;
   bool m_IsOpen;
+  bool m_Failed;  // the library met a decoding error
   int m_Channels;
   int m_Rate;
   std::int64_t m_TotalSamples;  // sample frames per channel in the whole file

@@ -147,8 +147,14 @@ HRESULT COggStream::Seek(LARGE_INTEGER dlibMove, DWORD dwOrigin, ULARGE_INTEGER*
   }
   // A negative position would read before the header.
   if (position < 0) return E_INVALIDARG;
+  // Anywhere in the header the decoder stands at the first sample. A move to where the decoder
+  // already stands leaves it alone: the sound layer seeks to the start of the data right after
+  // opening, and the decoding library has been seen to corrupt its heap when a damaged file is
+  // sought to the start again and read.
+  const bool decoderMoves = std::max<std::int64_t>(position, kWaveHeaderSize) !=
+                            std::max<std::int64_t>(m_Position, kWaveHeaderSize);
   m_Position = position;
-  if (m_pDecoder) {
+  if (m_pDecoder && decoderMoves) {
     // A failed decoder seek (past the end) is not reported; reads there deliver nothing.
     if (m_Position < kWaveHeaderSize) {
       m_pDecoder->Seek(0);

@@ -66,7 +66,7 @@ CContinue::~CContinue() {
 
 void CContinue::ReleaseResources() {
   // The logo may be gone already (deleted by a scene change after this screen was killed).
-  if (m_Logo != nullptr && std::find(g_CharacterList.begin(), g_CharacterList.end(), m_Logo) != g_CharacterList.end()) {
+  if (IsInCharacterList(m_Logo)) {
     m_Logo->Kill();
   }
   m_Logo = nullptr;

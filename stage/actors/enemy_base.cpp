@@ -8,7 +8,7 @@
 #include "common/game_state.h"
 #include "framework/graphics/directx9.h"
 #include "framework/graphics/mesh/d3dx_object.h"
-#include "stage/actors/player.h"
+#include "stage/actors/walker.h"
 #include "stage/effects/enemy_fire.h"
 #include "stage/effects/enemy_marker.h"
 #include "stage/effects/particles.h"
@@ -59,17 +59,11 @@ constexpr int kStepTimeA = 10;
 constexpr int kStepTimeB = 34;
 constexpr int kFootstepPuffs = 20;
 
-constexpr float kAnimationFade = 10.0f;
-
 // The height an enemy stands at in a cell; 0 off the map (only where the enemy file places one
 // there).
 float StandingHeightAt(int col, int row) {
   if (!IsOnMap(col, row)) return 0.0f;
   return static_cast<float>(CStageBase::GetPartStatusAt(col, row).height) * 0.001f;
-}
-
-bool IsListed(const CCharacter* c) {
-  return std::find(g_CharacterList.begin(), g_CharacterList.end(), c) != g_CharacterList.end();
 }
 
 }  // namespace
@@ -90,7 +84,7 @@ CEnemyBase::~CEnemyBase() {
   }
   // The marker stands behind its enemy in the character list, so the sweep that deletes the
   // enemy deletes the marker too.
-  if (m_Marker != nullptr && IsListed(m_Marker)) {
+  if (m_Marker != nullptr && IsInCharacterList(m_Marker)) {
     m_Marker->Kill();
     m_Marker = nullptr;
   }
@@ -118,7 +112,7 @@ int CEnemyBase::Update() {
   const int stage = m_Stage->m_StageNumber;
   // The snow stages draw stencil shadows in place of the markers.
   if (g_StencilEffectOn && stage >= 10 && stage <= 12 && m_Marker != nullptr) {
-    if (IsListed(m_Marker)) {
+    if (IsInCharacterList(m_Marker)) {
       m_Marker->Kill();
       m_Marker = nullptr;
     }
@@ -209,25 +203,7 @@ int CEnemyBase::Walk() {
   D3DXMatrixTranslation(&place, m_X, m_Y, m_Z);
   D3DXMatrixMultiply(m_Mesh->GetMatrix(), &turn, &place);
 
-  if (m_Attacking) {
-    if (m_AttackCounter == 0.0f) {
-      m_Mesh->SetAnimation(kTrackShoot, kAnimationFade);
-      m_Animation = kTrackShoot;
-    }
-    m_AttackCounter += 1.0f;
-    if (m_AttackCounter > static_cast<float>(kEnemyAttackSteps)) {
-      m_Attacking = 0;
-      m_Mesh->SetAnimation(kTrackStand, kAnimationFade);
-      m_AttackCounter = 0.0f;
-      m_Animation = kTrackStand;
-    }
-  } else {
-    const EnemyAnimation wanted = stepping ? kTrackWalk : kTrackStand;
-    if (m_Animation != wanted) {
-      m_Mesh->SetAnimation(wanted, kAnimationFade);
-      m_Animation = wanted;
-    }
-  }
+  StepPose(m_Mesh, m_Attacking, m_AttackCounter, m_Animation, stepping);
   m_Mesh->SetTime(m_Mesh->GetTime() + AnimationRate());
   return 1;
 }

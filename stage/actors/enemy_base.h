@@ -27,8 +27,6 @@ using EnemyAnimation = int;  // 0 attack, 1 stand, 2 walk (the mesh's tracks)
 // this many thinking steps before it looks at walls or stops again.
 constexpr int kEnemyStandingFrames = 30;
 constexpr int kEnemyTurnHold = 40;
-// An attack holds the enemy for this many walking steps after the one that starts it.
-constexpr int kEnemyAttackSteps = 40;
 
 // The live enemies in order of construction; never owns them.
 extern std::vector<CEnemyBase*> g_Enemies;

@@ -58,7 +58,12 @@ int CItemBase::Draw() {
     m_Mesh->Update();
     m_Mesh->Render();
   }
-  if (tipped || !shown) return 1;
+  if (tipped) return 1;
+  if (!shown) {
+    // A hidden blink frame draws no square but leaves its states for what is drawn after it.
+    SetEffectQuadStates(EffectBlend::Alpha);
+    return 1;
+  }
 
   // The square on the ground turns with the mesh, in the same sense.
   const float turn = -static_cast<float>(age) * kSpinPerFrame;

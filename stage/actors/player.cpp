@@ -1,7 +1,6 @@
 // The player: states, damage, power-up timers, drawing, barrier and shadow.
 #include "stage/actors/player.h"
 
-#include <algorithm>
 #include <cstring>
 
 #include "common/game_state.h"
@@ -23,10 +22,6 @@ constexpr float kStartX = 0.0f;
 constexpr float kStartZ = -12.0f;
 constexpr int kShotWarningFrames = 120;  // the shot kind flashes in its last 120 frames
 const char kPowerDownSound[] = ".\\data\\sound\\powdown.wav";
-
-bool IsListed(const CCharacter* c) {
-  return c != nullptr && std::find(g_CharacterList.begin(), g_CharacterList.end(), c) != g_CharacterList.end();
-}
 
 D3DMATERIAL9 FlashMaterial(float colour, float alpha, float power) {
   D3DMATERIAL9 m{};
@@ -89,8 +84,8 @@ CPlayer::~CPlayer() {
     m_Mesh->Release();
     delete m_Mesh;
   }
-  if (IsListed(m_LifeDisplay)) m_LifeDisplay->Kill();
-  if (IsListed(m_Shadow)) m_Shadow->Kill();
+  if (IsInCharacterList(m_LifeDisplay)) m_LifeDisplay->Kill();
+  if (IsInCharacterList(m_Shadow)) m_Shadow->Kill();
 }
 
 void CPlayer::Flash(bool white) {
@@ -105,7 +100,7 @@ int CPlayer::Update() {
 
   // On the snow stages the stencil shadow takes the blob's place.
   if (g_StencilEffectOn && m_Stage->m_StageNumber >= 10 && m_Stage->m_StageNumber <= 12 && m_Shadow != nullptr) {
-    if (IsListed(m_Shadow)) m_Shadow->Kill();
+    if (IsInCharacterList(m_Shadow)) m_Shadow->Kill();
     m_Shadow = nullptr;
   }
 

@@ -7,6 +7,7 @@
 #pragma once
 
 #include "framework/character/character.h"
+#include "stage/actors/walker.h"
 
 class CD3DXObject;
 class CLifeDisplay;
@@ -24,25 +25,9 @@ constexpr int kShotSingle = 8;
 constexpr int kShotTwin = 7;
 constexpr int kShotFourWay = 4;
 
-// Animation tracks of the player's and the enemies' meshes.
-constexpr int kTrackShoot = 0;
-constexpr int kTrackStand = 1;
-constexpr int kTrackWalk = 2;
-
 // Counts the player's walking frames, and its value at the last footstep; never reset.
 extern int g_PlayerStepCounter;
 extern int g_PlayerLastStepFrame;
-
-// One turn step of π/16 from `heading` toward `target` the short way (increasing when the two
-// are exactly opposite), landing on the target; both in [0, 2π).
-float TurnHeadingToward(float heading, float target);
-
-// One frame's step (dx, dz) of a square of half-size halfSize at (*x, *z) whose cell at the start
-// of the frame is (col, row): each axis moves unless the square would overlap a wall among the
-// eight neighbours of that cell (cells off the map are walls). When a step along one axis is
-// stopped altogether, the square slides 0.02 sideways, toward a free diagonal gap when it is
-// near that edge of its cell, else toward the middle of its cell if the cell ahead is open.
-void MoveWithWalls(int col, int row, float halfSize, float dx, float dz, float* x, float* z);
 
 // The player's size for the small timer: 0.7 while it runs, flickering back to full size in
 // four frames out of eight once fewer than 120 frames are left.

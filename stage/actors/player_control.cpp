@@ -16,98 +16,17 @@ namespace {
 
 constexpr float kTwoPi = 6.2831855f;
 constexpr float kPi = 3.1415927f;
-constexpr float kTurnStep = 0.19634955f;      // π/16 a frame toward the target
 constexpr float kTankTurnStep = 0.09817477f;  // π/32 a frame in tank control
 constexpr float kSpeed = 0.05f;
 constexpr float kSmallSpeed = 0.06f;
 constexpr float kDiagonal = 0.70710678f;  // √0.5
-constexpr float kSlideStep = 0.02f;
-constexpr float kCrossFade = 10.0f;
-constexpr float kShotFrames = 40.0f;  // the shooting pose ends when the counter passes this
 constexpr int kFootstepPuffs = 20;
 
 // The step of each of the eight directions, 0 up (+z) clockwise to 7 up-left, in units of speed.
 constexpr float kDirectionX[8] = {0, kDiagonal, 1, kDiagonal, 0, -kDiagonal, -1, -kDiagonal};
 constexpr float kDirectionZ[8] = {1, kDiagonal, 0, -kDiagonal, -1, -kDiagonal, 0, kDiagonal};
 
-// Whether a square of half-size h centred on (px, pz) overlaps a wall among the eight neighbours
-// of (col, row). Cells off the map count as walls.
-bool IsBlocked(int col, int row, float px, float pz, float h) {
-  for (int j = -1; j <= 1; ++j) {
-    for (int i = -1; i <= 1; ++i) {
-      if (i == 0 && j == 0) continue;
-      if (PartKindAt(col + i, row + j) == kPartOpen) continue;
-      const float cx = CellCentreX(col + i);
-      const float cz = CellCentreZ(row + j);
-      if (cx - 1.0f < px + h && px - h < cx + 1.0f && pz - h < cz + 1.0f && cz - 1.0f < pz + h) return true;
-    }
-  }
-  return false;
-}
-
-// +1 when the coordinate lies in the positive half of its cell (cell centres are even), else -1.
-int HalfOfCell(float v) { return static_cast<long>(std::floor(v)) % 2 == 0 ? 1 : -1; }
-
-bool IsOpen(int col, int row) { return PartKindAt(col, row) == kPartOpen; }
-
 }  // namespace
-
-float TurnHeadingToward(float heading, float target) {
-  float d = heading - target;
-  if (d < 0.0f) d += kTwoPi;
-  if (d < kPi) {
-    d -= kTurnStep;
-    if (d < 0.0f) d = 0.0f;
-  } else {
-    d += kTurnStep;
-    if (d > kTwoPi) d = 0.0f;
-  }
-  float turned = target + d;
-  if (turned >= kTwoPi) turned -= kTwoPi;
-  return turned;
-}
-
-void MoveWithWalls(int col, int row, float halfSize, float dx, float dz, float* x, float* z) {
-  // The second pass, after a corner slide, has both components set, so it moves or ends.
-  for (;;) {
-    const bool blockedX = IsBlocked(col, row, *x + dx, *z, halfSize);
-    const bool blockedZ = IsBlocked(col, row, *x, *z + dz, halfSize);
-    const float oldX = *x;
-    const float oldZ = *z;
-    if (!blockedX) *x += dx;
-    if (!blockedZ) *z += dz;
-    if (*x != oldX || *z != oldZ) return;
-    if ((dx != 0.0f) == (dz != 0.0f)) return;
-
-    const int sx = HalfOfCell(*x);
-    const int sz = HalfOfCell(*z);
-    if (dx != 0.0f) {
-      // Sideways toward a free diagonal gap when near that edge of the cell, else back toward
-      // the middle of the cell so as to fit the open cell ahead.
-      const int ax = dx > 0.0f ? 1 : -1;
-      const float fz = *z - std::floor(*z);
-      const bool nearEdge = (fz < 0.5f && sz == -1) || (fz > 0.5f && sz == 1);
-      if (nearEdge && IsOpen(col + ax, row - sz)) {
-        dz = kSlideStep * static_cast<float>(sz);
-      } else if (IsOpen(col + ax, row)) {
-        dz = -kSlideStep * static_cast<float>(sz);
-      } else {
-        return;
-      }
-    } else {
-      const int az = dz > 0.0f ? 1 : -1;
-      const float fx = *x - std::floor(*x);
-      const bool nearEdge = (fx < 0.5f && sx == -1) || (fx > 0.5f && sx == 1);
-      if (nearEdge && IsOpen(col + sx, row - az)) {
-        dx = kSlideStep * static_cast<float>(sx);
-      } else if (IsOpen(col, row - az)) {
-        dx = -kSlideStep * static_cast<float>(sx);
-      } else {
-        return;
-      }
-    }
-  }
-}
 
 float PlayerScale(int smallTimer) {
   // The size flickers back to full in the last 120 frames.
@@ -193,23 +112,7 @@ void CPlayer::PlaceMesh() {
 }
 
 void CPlayer::Animate(bool moved) {
-  if (m_Shooting) {
-    if (m_ShootCounter == 0.0f) {
-      m_Mesh->SetAnimation(kTrackShoot, kCrossFade);
-      m_Animation = kTrackShoot;
-    }
-    m_ShootCounter += 1.0f;
-    if (m_ShootCounter > kShotFrames) {
-      m_Shooting = 0;
-      m_Mesh->SetAnimation(kTrackStand, kCrossFade);
-      m_ShootCounter = 0.0f;
-      m_Animation = kTrackStand;
-    }
-  } else {
-    const int track = moved ? kTrackWalk : kTrackStand;
-    if (m_Animation != track) m_Mesh->SetAnimation(track, kCrossFade);
-    m_Animation = track;
-  }
+  StepPose(m_Mesh, m_Shooting, m_ShootCounter, m_Animation, moved);
   m_Mesh->SetTime(m_Mesh->GetTime() + 1.0);
 }
 

@@ -22,7 +22,6 @@ constexpr int kLauncherLife = 32;
 constexpr int kLaunchAge = 24;
 constexpr int kLaunchSparks = 20;
 constexpr float kHalfPi = 1.5707964f;
-constexpr float kPi = 3.1415927f;
 const char kShotSound[] = ".\\data\\sound\\shot.wav";
 
 template <typename Shot>
@@ -133,16 +132,6 @@ int CShotLauncher::Update() {
 }
 
 int CShotLauncher::Draw() {
-  // A glowing square turning on the ground, growing from corners 0.5 from its centre.
-  const float r = 0.05f * static_cast<float>(m_Age) + 0.5f;
-  const float b = static_cast<float>(m_Age) * 0.02f;
-  const float y = m_Y + 0.1f;
-  const float angles[4] = {b, b - kHalfPi, b + kHalfPi, b + kPi};
-  const float u[4] = {0.13f, 0.13f, 0.37f, 0.37f};
-  const float v[4] = {0.005f, 0.245f, 0.005f, 0.245f};
-  EffectVertex quad[4];
-  for (int i = 0; i < 4; ++i)
-    quad[i] = EffectVertex{m_X + r * std::cos(angles[i]), y, m_Z + r * std::sin(angles[i]), 0xFFFFFFFF, u[i], v[i]};
-  DrawEffectQuad(quad, EffectBlend::Add, true);
+  DrawTurningGlow(m_X, m_Y, m_Z, m_Age, 0.13f, 0.005f, 0.37f, 0.245f);
   return 1;
 }

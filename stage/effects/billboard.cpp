@@ -37,7 +37,7 @@ void MakeBillboard(float x, float y, float z, float width, float height, float a
   }
 }
 
-void DrawEffectQuad(const EffectVertex quad[4], EffectBlend blend, bool unlit, DWORD cullMode) {
+void SetEffectQuadStates(EffectBlend blend, DWORD cullMode) {
   D3DXMATRIX identity;
   D3DXMatrixIdentity(&identity);
   CDirectX9::SafeSetTransform(D3DTS_WORLD, &identity);
@@ -46,10 +46,29 @@ void DrawEffectQuad(const EffectVertex quad[4], EffectBlend blend, bool unlit, D
   CDirectX9::SafeSetRenderState(D3DRS_SRCBLEND, source);
   CDirectX9::SafeSetRenderState(D3DRS_DESTBLEND, dest);
   CDirectX9::SafeSetTexture(0, &g_CommonTexture);
-  if (unlit) CDirectX9::SafeSetRenderState(D3DRS_LIGHTING, FALSE);
   g_Device->SetFVF(kEffectVertexFvf);
   CDirectX9::SafeSetRenderState(D3DRS_ZWRITEENABLE, FALSE);
   CDirectX9::SafeSetRenderState(D3DRS_CULLMODE, cullMode);
+}
+
+void DrawEffectQuad(const EffectVertex quad[4], EffectBlend blend, bool unlit, DWORD cullMode) {
+  SetEffectQuadStates(blend, cullMode);
+  if (unlit) CDirectX9::SafeSetRenderState(D3DRS_LIGHTING, FALSE);
   g_Device->DrawPrimitiveUP(D3DPT_TRIANGLESTRIP, 2, quad, sizeof(EffectVertex));
   if (unlit) CDirectX9::SafeSetRenderState(D3DRS_LIGHTING, TRUE);
+}
+
+void DrawTurningGlow(float x, float y, float z, int age, float u0, float v0, float u1, float v1) {
+  constexpr float kHalfPi = 1.5707964f;
+  constexpr float kPi = 3.1415927f;
+  const float turn = static_cast<float>(age) * 0.02f;
+  const float reach = 0.5f + static_cast<float>(age) * 0.05f;
+  const float angles[4] = {turn, turn - kHalfPi, turn + kHalfPi, turn + kPi};
+  const float us[4] = {u0, u0, u1, u1};
+  const float vs[4] = {v0, v1, v0, v1};
+  EffectVertex quad[4];
+  for (int i = 0; i < 4; ++i) {
+    quad[i] = {x + reach * std::cos(angles[i]), y + 0.1f, z + reach * std::sin(angles[i]), 0xFFFFFFFF, us[i], vs[i]};
+  }
+  DrawEffectQuad(quad, EffectBlend::Add, true);
 }

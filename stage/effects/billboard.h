@@ -32,3 +32,12 @@ enum class EffectBlend { Add, Alpha };
 // The world goes through the cache too: a transform set behind the cache's back would let a
 // later mesh that asks for the cached matrix again be drawn with the identity instead.
 void DrawEffectQuad(const EffectVertex quad[4], EffectBlend blend, bool unlit, DWORD cullMode = D3DCULL_CCW);
+// The states of DrawEffectQuad but lighting, without a draw: for a quad hidden in this frame
+// whose states the drawings after it still find.
+void SetEffectQuadStates(EffectBlend blend, DWORD cullMode = D3DCULL_CCW);
+
+// A glowing square lying flat 0.1 above (x, y, z) and turning on the ground, added to the picture:
+// at age a it is turned by 0.02 a radians and its corners lie 0.5 + 0.05 a from its centre. The
+// atlas rectangle runs from (u0, v0) to (u1, v1). The shot launcher, the warp-in and the enemy
+// fire draw it.
+void DrawTurningGlow(float x, float y, float z, int age, float u0, float v0, float u1, float v1);

@@ -7,8 +7,6 @@
 
 namespace {
 
-constexpr float kHalfPi = 1.5707964f;
-constexpr float kPi = 3.1415927f;
 constexpr float kTwelfthPi = 0.2617994f;
 constexpr D3DCOLOR kWhite = 0xFFFFFFFF;
 constexpr int kLastStreakAge = 24;
@@ -19,18 +17,7 @@ constexpr float kStreakU1 = 0.499375f;
 
 }  // namespace
 
-void DrawGroundGlow(float x, float y, float z, int age) {
-  const float turn = static_cast<float>(age) * 0.02f;
-  const float reach = 0.5f + static_cast<float>(age) * 0.05f;
-  const float angles[4] = {turn, turn - kHalfPi, turn + kHalfPi, turn + kPi};
-  const float us[4] = {0.0f, 0.0f, 0.25f, 0.25f};
-  const float vs[4] = {0.375f, 0.625f, 0.375f, 0.625f};
-  EffectVertex quad[4];
-  for (int i = 0; i < 4; ++i) {
-    quad[i] = {x + reach * std::cos(angles[i]), y + 0.1f, z + reach * std::sin(angles[i]), kWhite, us[i], vs[i]};
-  }
-  DrawEffectQuad(quad, EffectBlend::Add, true);
-}
+void DrawGroundGlow(float x, float y, float z, int age) { DrawTurningGlow(x, y, z, age, 0.0f, 0.375f, 0.25f, 0.625f); }
 
 CEnemyWarpIn::CEnemyWarpIn(float x, float y, float z) : m_X(x), m_Y(y), m_Z(z) {
   m_Translucent = true;

@@ -45,7 +45,7 @@ CStage06::CStage06() : CSkyStage(StageLookOf(6)) {
   CDirectX9::SafeSetRenderState(D3DRS_FOGTABLEMODE, D3DFOG_LINEAR);
   CDirectX9::SafeSetRenderState(D3DRS_FOGSTART, std::bit_cast<DWORD>(5.0f));
   CDirectX9::SafeSetRenderState(D3DRS_FOGEND, std::bit_cast<DWORD>(10.0f));
-  if (m_Radar && IsInCharacterList(m_Radar)) m_Radar->Kill();
+  if (IsInCharacterList(m_Radar)) m_Radar->Kill();
   m_Radar = nullptr;
   g_ViewMode = 0;
 }

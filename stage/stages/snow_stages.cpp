@@ -1,7 +1,6 @@
 // The snow stages.
 #include "stage/stages/snow_stages.h"
 
-#include <algorithm>
 #include <cstring>
 
 #include "common/game_state.h"
@@ -43,7 +42,7 @@ CSnowStage::CSnowStage(const StageLook& look, bool recover, bool snowfall) : CSt
 }
 
 CSnowStage::~CSnowStage() {
-  if (std::find(g_CharacterList.begin(), g_CharacterList.end(), m_Effect) != g_CharacterList.end()) {
+  if (IsInCharacterList(m_Effect)) {
     m_Effect->Kill();
     m_Effect = nullptr;
   }

@@ -1,7 +1,6 @@
 // The water stages.
 #include "stage/stages/water_stages.h"
 
-#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
@@ -43,7 +42,7 @@ CWaterStage::CWaterStage(const StageLook& look) : CStageCommon(look) {
 }
 
 CWaterStage::~CWaterStage() {
-  if (std::find(g_CharacterList.begin(), g_CharacterList.end(), m_Effect) != g_CharacterList.end()) {
+  if (IsInCharacterList(m_Effect)) {
     m_Effect->Kill();
     m_Effect = nullptr;
   }

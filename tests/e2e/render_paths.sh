@@ -37,10 +37,11 @@ run() {  # run FOLDER CONFIG CLEARED
   "$check" info "$dir/sc000000.bmp"
 }
 
-# Config.dat's last number 0: the clear record is not ignored.
-run "$work/stereo" "0 0 1 0 0 0 0" yes
-run "$work/small" "0 1 1 0 0 0 0" yes
-run "$work/plain" "0 0 1 0 0 0 0" no
+# Config.dat: every fourth frame drawn (the screens before the stage cost little), windowed, and
+# its last number 0: the clear record is not ignored.
+run "$work/stereo" "2 0 1 0 0 0 0" yes
+run "$work/small" "2 1 1 0 0 0 0" yes
+run "$work/plain" "2 0 1 0 0 0 0" no
 
 status=0
 # The scene between the score line and the lives, left of the radar: each eye's tint adds half of

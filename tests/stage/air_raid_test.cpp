@@ -111,14 +111,17 @@ TEST_F(AirRaidOnDevice, RunsItsPassesCameraExhaustAndCaptionForItsWholeLife) {
 
     }
     // The caption is drawn from the atlas during the high pass only: the draw after an update
-    // sees the age already counted on.
-    if (raid->m_Age == 863 || raid->m_Age == 864) {
+    // sees the age already counted on. (The raid is read only while it lives: the last frame's
+    // sweep deletes it.)
+    const int drawAge = age + 1;
+    if (drawAge == 863 || drawAge == 864) {
+      ASSERT_EQ(raid->m_Age, drawAge);
       CD3DSafeTexture none;
       CDirectX9::SafeSetTexture(0, &none);
       ASSERT_TRUE(g_DirectX9.BeginRender());
       raid->Draw();
       g_DirectX9.EndRender();
-      EXPECT_EQ(g_BoundTextures[0].entry == g_CommonTexture.entry, raid->m_Age == 863) << raid->m_Age;
+      EXPECT_EQ(g_BoundTextures[0].entry == g_CommonTexture.entry, drawAge == 863) << drawAge;
     }
     if (age < kBomberLife - 1) {
       ASSERT_EQ(CountOf<CBomber>(), 1) << age;

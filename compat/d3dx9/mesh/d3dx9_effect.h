@@ -20,10 +20,10 @@
 //     void main() { fragColor = texture(g_Texture, vTexCoord); }
 //   }}
 //
-// Every parameter must be declared before the techniques. A pass belongs to the technique above
-// it and needs both blocks; the blocks are GLSL 1.30 bodies without a #version line. Declared
-// parameters become uniforms of every shader (matrices as mat4, textures as sampler2D) and need
-// not be declared again. A matrix arrives so that `M * v` is the platform's row vector × matrix
+// The file is at most 1 MiB, with at most 256 parameters. Every parameter must be declared before
+// the techniques. A pass belongs to the technique above it and needs both blocks; the blocks are
+// GLSL 1.30 bodies without a #version line. Declared parameters become uniforms of every shader
+// (matrices as mat4, textures as sampler2D) and need not be declared again. A matrix arrives so that `M * v` is the platform's row vector × matrix
 // product. The vertex shader reads the attributes aPosition (vec4, w = 1), aNormal (vec3),
 // aColor (vec4) and aTexCoord (vec2) and must write gl_Position through ToDeviceClip(clip), which
 // maps the platform's clip space (y up, depth 0..w, its pixel centres) onto the device's. The

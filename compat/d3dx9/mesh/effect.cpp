@@ -3,12 +3,12 @@
 
 #include <atomic>
 #include <cstring>
-#include <fstream>
 #include <sstream>
 #include <string>
 #include <vector>
 
 #include "compat/crt/paths.h"
+#include "compat/crt/small_file.h"
 #include "compat/win32/com_object.h"
 #include "compat/d3d9/gl_program.h"
 #include "compat/d3d9/texture.h"
@@ -69,6 +69,11 @@ struct Technique {
   std::vector<PassDef> passes;
 };
 
+// An effect file is a few kilobytes of shader text; each parameter becomes a uniform of every
+// program, and no program holds more than a few hundred matrices.
+constexpr std::uint64_t kMaxEffectFileBytes = 1u << 20;
+constexpr std::size_t kMaxParameters = 256;
+
 // Reads the format described in d3dx9_effect.h; false with a message on the first error.
 bool ParseEffect(const std::string& text, std::vector<Parameter>& params, std::vector<Technique>& techniques,
                  std::string* error, int* errorLine) {
@@ -104,6 +109,7 @@ bool ParseEffect(const std::string& text, std::vector<Parameter>& params, std::v
       if (kind != "matrix" && kind != "texture") return fail("parameter kind must be matrix or texture");
       if (name.empty() || (words >> extra)) return fail("parameter needs one name");
       if (!techniques.empty()) return fail("parameters must come before the techniques");
+      if (params.size() == kMaxParameters) return fail("more than " + std::to_string(kMaxParameters) + " parameters");
       for (const Parameter& p : params)
         if (p.name == name) return fail("parameter " + name + " declared twice");
       Parameter p;
@@ -385,15 +391,16 @@ HRESULT D3DXCreateEffectFromFileA(IDirect3DDevice9* pDevice, LPCSTR pSrcFile, co
   if (!ppEffect) return D3DERR_INVALIDCALL;
   *ppEffect = nullptr;
   if (!pDevice || !pSrcFile) return D3DERR_INVALIDCALL;
-  std::ifstream in(compat::ResolveReadPath(pSrcFile), std::ios::binary);
-  if (!in) return compat::ReportError(std::string(pSrcFile) + ": cannot open the file", ppCompilationErrors);
-  std::ostringstream text;
-  text << in.rdbuf();
+  std::string text;
+  if (!compat::ReadSmallFile(compat::ResolveReadPath(pSrcFile), compat::kMaxEffectFileBytes, &text))
+    return compat::ReportError(std::string(pSrcFile) + ": cannot read the file, or it is larger than " +
+                                   std::to_string(compat::kMaxEffectFileBytes) + " bytes",
+                               ppCompilationErrors);
   std::vector<compat::Parameter> params;
   std::vector<compat::Technique> techniques;
   std::string error;
   int line = 0;
-  if (!compat::ParseEffect(text.str(), params, techniques, &error, &line))
+  if (!compat::ParseEffect(text, params, techniques, &error, &line))
     return compat::ReportError(std::string(pSrcFile) + "(" + std::to_string(line) + "): " + error, ppCompilationErrors);
   auto* effect = new compat::Effect(pDevice, pSrcFile, std::move(params), std::move(techniques));
   if (SDL_GL_GetCurrentContext()) {

@@ -5,11 +5,10 @@
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
-#include <fstream>
 #include <map>
-#include <sstream>
 
 #include "compat/crt/paths.h"
+#include "compat/crt/small_file.h"
 
 namespace compat::xfile {
 
@@ -20,6 +19,12 @@ Mat4 IdentityMat4() {
 }
 
 namespace {
+
+// What one file may hold and build. The game's largest meshes are a few hundred kilobytes and some
+// tens of thousands of values; a damaged or hostile file is refused at these limits instead of
+// taking the machine's memory (a mesh referenced by many frames is built once for each).
+constexpr std::uint64_t kMaxFileBytes = 16u << 20;
+constexpr std::size_t kMaxItems = 2'000'000;  // objects and values in the text, and values built
 
 enum class Tok { Ident, Number, String, Open, Close, Guid, End };
 
@@ -149,8 +154,13 @@ class TreeParser {
  private:
   void Advance() { tok_ = lex_.Next(); }
 
+  void Count() {
+    if (++items_ > kMaxItems) lex_.Fail("more than " + std::to_string(kMaxItems) + " objects and values");
+  }
+
   Node ParseObject(int depth) {
     if (depth > 64) lex_.Fail("objects nested too deeply");
+    Count();
     Node n;
     n.type = tok_.text;
     n.line = tok_.line;
@@ -173,6 +183,7 @@ class TreeParser {
           n.children.push_back(ParseObject(depth + 1));
           break;
         case Tok::Open: {
+          Count();
           Node ref;
           ref.isReference = true;
           ref.line = tok_.line;
@@ -189,6 +200,7 @@ class TreeParser {
         }
         case Tok::Number:
         case Tok::String: {
+          Count();
           Value v;
           v.isString = tok_.kind == Tok::String;
           v.number = tok_.number;
@@ -207,6 +219,7 @@ class TreeParser {
 
   Lexer& lex_;
   Token tok_;
+  std::size_t items_ = 0;
 };
 
 // Reads the data values of one node in order, with checks on every count.
@@ -287,7 +300,7 @@ class Builder {
         holder.meshes.push_back(ReadMesh(n));
         f.frames.push_back(std::move(holder));
       } else if (n.type == "AnimTicksPerSecond") {
-        Reader r(n);
+        Reader r = Read(n);
         f.ticksPerSecond = r.Uint("AnimTicksPerSecond");
         if (f.ticksPerSecond == 0) r.Fail("ticks per second must not be 0");
         f.hasTicksPerSecond = true;
@@ -299,6 +312,15 @@ class Builder {
   }
 
  private:
+  // A reader of the node's values, charged to the file's budget: a node read again (a mesh or
+  // material referenced more than once) is charged again.
+  Reader Read(const Node& n) {
+    built_ += n.data.size();
+    if (built_ > kMaxItems)
+      Reader(n).Fail("the file builds more than " + std::to_string(kMaxItems) + " values");
+    return Reader(n);
+  }
+
   void CollectReferences(const Node& n) {
     for (const Node& c : n.children) {
       if (c.isReference && n.type == "Frame") referenced_.insert({c.name, true});
@@ -321,7 +343,7 @@ class Builder {
         continue;
       }
       if (c.type == "FrameTransformMatrix") {
-        Reader r(c);
+        Reader r = Read(c);
         fr.transform = r.Matrix("frameMatrix");
       } else if (c.type == "Frame") {
         fr.children.push_back(ReadFrame(c, depth + 1));
@@ -333,7 +355,7 @@ class Builder {
   }
 
   Material ReadMaterial(const Node& n) {
-    Reader r(n);
+    Reader r = Read(n);
     Material m;
     for (float& v : m.faceColor) v = r.Float("faceColor");
     m.power = r.Float("power");
@@ -341,7 +363,7 @@ class Builder {
     for (float& v : m.emissiveColor) v = r.Float("emissiveColor");
     for (const Node& c : n.children) {
       if (!c.isReference && SameName(c.type, "TextureFilename")) {
-        Reader t(c);
+        Reader t = Read(c);
         m.textureFilename = t.String("filename");
         m.hasTexture = true;
       }
@@ -350,7 +372,7 @@ class Builder {
   }
 
   Mesh ReadMesh(const Node& n) {
-    Reader r(n);
+    Reader r = Read(n);
     Mesh m;
     m.name = n.name;
     std::uint32_t nv = r.Count("nVertices", 3);
@@ -380,7 +402,7 @@ class Builder {
   }
 
   void ReadNormals(const Node& n, Mesh& m) {
-    Reader r(n);
+    Reader r = Read(n);
     std::uint32_t nn = r.Count("nNormals", 3);
     m.normals.resize(nn);
     for (Vec3& p : m.normals)
@@ -401,7 +423,7 @@ class Builder {
   }
 
   void ReadTexCoords(const Node& n, Mesh& m) {
-    Reader r(n);
+    Reader r = Read(n);
     std::uint32_t nt = r.Count("nTextureCoords", 2);
     if (nt < m.positions.size()) r.Fail("fewer texture coordinates than vertices");
     m.texCoords.resize(m.positions.size());
@@ -413,7 +435,7 @@ class Builder {
   }
 
   void ReadVertexColors(const Node& n, Mesh& m) {
-    Reader r(n);
+    Reader r = Read(n);
     std::uint32_t nc = r.Count("nVertexColors", 5);
     m.vertexColors.assign(m.positions.size(), Vec4{1, 1, 1, 1});
     for (std::uint32_t i = 0; i < nc; ++i) {
@@ -427,7 +449,7 @@ class Builder {
   }
 
   void ReadMaterialList(const Node& n, Mesh& m) {
-    Reader r(n);
+    Reader r = Read(n);
     std::uint32_t nm = r.Uint("nMaterials");
     std::uint32_t ni = r.Count("nFaceIndexes", 1);
     std::vector<std::uint32_t> idx(ni);
@@ -455,7 +477,7 @@ class Builder {
   }
 
   void ReadSkinWeights(const Node& n, Mesh& m) {
-    Reader r(n);
+    Reader r = Read(n);
     SkinWeights s;
     s.transformNodeName = r.String("transformNodeName");
     std::uint32_t nw = r.Count("nWeights", 2);
@@ -488,7 +510,7 @@ class Builder {
       } else if (c.type == "AnimationKey") {
         a.keys.push_back(ReadKeys(c));
       } else if (c.type == "AnimationOptions") {
-        Reader r(c);
+        Reader r = Read(c);
         a.closed = r.Uint("openclosed") != 0;
       }
     }
@@ -497,7 +519,7 @@ class Builder {
   }
 
   AnimationKeys ReadKeys(const Node& n) {
-    Reader r(n);
+    Reader r = Read(n);
     AnimationKeys k;
     std::uint32_t type = r.Uint("keyType");
     std::size_t want = 0;
@@ -525,6 +547,7 @@ class Builder {
   const std::vector<Node>& top_;
   std::map<std::string, const Node*> named_;
   std::map<std::string, bool> referenced_;
+  std::size_t built_ = 0;
 };
 
 // Template bodies contain brackets and other characters the data lexer refuses; they are removed
@@ -585,11 +608,11 @@ File Parse(const std::string& text) {
 }
 
 File ParseFile(const std::string& windowsPath) {
-  std::ifstream in(compat::ResolveReadPath(windowsPath), std::ios::binary);
-  if (!in) throw ParseError("cannot open '" + windowsPath + "'");
-  std::ostringstream ss;
-  ss << in.rdbuf();
-  return Parse(ss.str());
+  std::string text;
+  if (!compat::ReadSmallFile(compat::ResolveReadPath(windowsPath), kMaxFileBytes, &text))
+    throw ParseError("cannot read '" + windowsPath + "', or it is larger than " + std::to_string(kMaxFileBytes) +
+                     " bytes");
+  return Parse(text);
 }
 
 }  // namespace compat::xfile

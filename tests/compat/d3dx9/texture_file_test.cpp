@@ -5,10 +5,13 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <string>
 #include <unistd.h>
 #include <vector>
 
 #include <d3dx9.h>
+
+#include "compat/d3dx9_mesh/fake_device.h"
 
 namespace {
 
@@ -115,6 +118,86 @@ TEST_F(TextureFiles, WindowsStyleNamesResolve) {
   fs::current_path(old);
   ASSERT_EQ(hr, D3D_OK);
   t->Release();
+}
+
+std::string Le(std::uint32_t v, int bytes) {
+  std::string s;
+  for (int i = 0; i < bytes; ++i) s += static_cast<char>(v >> (8 * i));
+  return s;
+}
+
+// A TGA header (type 2 uncompressed, 10 run-length) followed by `body`.
+std::string Tga(int type, int w, int h, int bits, const std::string& body) {
+  return std::string("\0\0", 2) + static_cast<char>(type) + std::string(9, '\0') + Le(w, 2) + Le(h, 2) +
+         static_cast<char>(bits) + static_cast<char>(bits == 32 ? 8 : 0) + body;
+}
+
+// A BMP with a 40-byte information header followed by `body`.
+std::string Bmp(int w, int h, int bits, const std::string& body) {
+  return "BM" + Le(54 + body.size(), 4) + Le(0, 4) + Le(54, 4) + Le(40, 4) + Le(w, 4) + Le(h, 4) + Le(1, 2) +
+         Le(bits, 2) + Le(0, 4) + Le(body.size(), 4) + Le(2835, 4) + Le(2835, 4) + Le(0, 4) + Le(0, 4) + body;
+}
+
+// Run-length packets of 128 texels of one 32-bit colour, enough for `texels`.
+std::string RunsOf(int texels) {
+  std::string s;
+  for (; texels > 0; texels -= 128) s += std::string("\xFF\x10\x20\x30\xFF", 5);
+  return s;
+}
+
+// Damaged files and other formats are refused from their header, before anything is decoded
+// (the first ones made the loader read out of bounds or allocate gigabytes).
+TEST_F(TextureFiles, RefusesDamagedAndForeignFilesBeforeDecoding) {
+  struct Case {
+    const char* name;
+    std::string bytes;
+  };
+  const Case cases[] = {
+      {"zero_width.tga", Tga(2, 0, 4, 32, "")},
+      {"zero_height.bmp", Bmp(4, 0, 24, "")},
+      {"tga_header_of_4224x32000.tga", Tga(2, 4224, 32000, 32, std::string(14, '\0'))},
+      {"bmp_of_2900_bytes_for_29000x29000.bmp", Bmp(29000, 29000, 32, std::string(2900 - 54, '\0'))},
+      {"run_length_past_the_device_limit.tga", Tga(10, 8193, 1, 32, RunsOf(8193))},
+      {"png_named_tga.tga", "\x89PNG\r\n\x1a\n" + std::string(64, '\0')},
+      {"jpeg_named_bmp.bmp", "\xFF\xD8\xFF\xC4" + std::string(64, '\0')},
+      {"gif_named_tga.tga", "GIF89a\xFF\xFF\xFF\xFF" + std::string(64, '\0')},
+      {"pnm_named_tga.tga", "P5\n2 2\n65535\n" + std::string(8, '\0')},
+  };
+  for (const Case& c : cases) {
+    std::ofstream(dir_ / c.name, std::ios::binary) << c.bytes;
+    IDirect3DTexture9* t = reinterpret_cast<IDirect3DTexture9*>(1);
+    EXPECT_EQ(D3DXCreateTextureFromFileA(nullptr, (dir_ / c.name).c_str(), &t), D3DXERR_INVALIDDATA) << c.name;
+    EXPECT_EQ(t, nullptr) << c.name;
+  }
+  // Run-length files may be far shorter than their texels: 4096 × 4 from 640 bytes loads.
+  std::ofstream(dir_ / "runs.tga", std::ios::binary) << Tga(10, 4096, 4, 32, RunsOf(4096 * 4));
+  IDirect3DTexture9* t = nullptr;
+  ASSERT_EQ(D3DXCreateTextureFromFileA(nullptr, (dir_ / "runs.tga").c_str(), &t), D3D_OK);
+  EXPECT_EQ(Texel(t, 0, 4095, 3), 0xFF302010u);
+  t->Release();
+}
+
+// The device's largest texture bounds what a file may ask for, after rounding up.
+TEST_F(TextureFiles, SidesWithinTheDeviceLimit) {
+  struct SmallDevice : FakeDevice {
+    HRESULT GetDeviceCaps(D3DCAPS9* caps) override {
+      *caps = D3DCAPS9{};
+      caps->MaxTextureWidth = caps->MaxTextureHeight = 64;
+      return D3D_OK;
+    }
+  } device;
+  struct Case {
+    int w, h;
+    HRESULT result;
+  };
+  for (Case c : {Case{64, 64, D3D_OK}, Case{33, 2, D3D_OK},
+                 Case{65, 1, D3DXERR_INVALIDDATA}, Case{1, 100, D3DXERR_INVALIDDATA}}) {
+    std::vector<Pixel> px(std::size_t(c.w) * c.h, Pixel{1, 2, 3, 4});
+    WriteTga(dir_ / "p.tga", c.w, c.h, px, true, false);
+    IDirect3DTexture9* t = nullptr;
+    EXPECT_EQ(D3DXCreateTextureFromFileA(&device, (dir_ / "p.tga").c_str(), &t), c.result) << c.w << "x" << c.h;
+    if (t) t->Release();
+  }
 }
 
 // The BMP written from a surface, then read back as a texture and byte by byte.

@@ -78,10 +78,13 @@ TEST(Effect, HandlesParametersAndPassRouting) {
 
 TEST(Effect, MalformedFilesReportFileAndLine) {
   FakeDevice device;
+  std::string manyParameters;
+  for (int i = 0; i <= 256; ++i) manyParameters += "parameter matrix m" + std::to_string(i) + "\n";
   struct Case {
-    const char* text;
+    std::string text;
     const char* line;
   } cases[] = {
+      {manyParameters, "(257): more than 256 parameters"},
       {"technique T\n", "(1): technique T has no pass"},
       {"parameter float x\n", "(1): parameter kind"},
       {"technique T\npass\nvertex {{\nvoid main() {}\n", "(3): shader block not closed"},

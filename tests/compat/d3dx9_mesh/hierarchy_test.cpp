@@ -11,12 +11,13 @@
 #include <unistd.h>
 
 #include "compat/d3dx9_mesh/fake_device.h"
+#include "compat/d3dx9_mesh/plain_allocator.h"
 
 namespace {
 
 struct Container : D3DXMESHCONTAINER {};
 
-class CountingAllocator : public ID3DXAllocateHierarchy {
+class CountingAllocator : public PlainAllocator {
  public:
   int frames = 0, containers = 0;
   int failContainerAt = -1;    // return E_OUTOFMEMORY on this call
@@ -26,46 +27,30 @@ class CountingAllocator : public ID3DXAllocateHierarchy {
   std::vector<std::vector<std::string>> textures;
 
   HRESULT CreateFrame(LPCSTR name, D3DXFRAME** out) override {
-    auto* f = new D3DXFRAME{};
-    if (name) f->Name = strdup(name);
     ++frames;
-    *out = f;
-    return S_OK;
+    return PlainAllocator::CreateFrame(name, out);
   }
-  HRESULT CreateMeshContainer(LPCSTR name, const D3DXMESHDATA* data, const D3DXMATERIAL* mats, const D3DXEFFECTINSTANCE*,
-                              DWORD numMaterials, const DWORD*, ID3DXSkinInfo* skin, D3DXMESHCONTAINER** out) override {
+  HRESULT CreateMeshContainer(LPCSTR name, const D3DXMESHDATA* data, const D3DXMATERIAL* mats,
+                              const D3DXEFFECTINSTANCE* effects, DWORD numMaterials, const DWORD* adjacency,
+                              ID3DXSkinInfo* skin, D3DXMESHCONTAINER** out) override {
     *out = nullptr;
     int call = calls++;
     if (call == failContainerAt) return E_OUTOFMEMORY;
     if (call == throwContainerAt) throw "texture missing";
-    auto* c = new D3DXMESHCONTAINER{};
-    if (name) c->Name = strdup(name);
-    c->MeshData = *data;
-    data->pMesh->AddRef();
-    c->pSkinInfo = skin;
-    if (skin) skin->AddRef();
-    c->NumMaterials = numMaterials;
     materials.emplace_back(mats, mats + numMaterials);
     textures.emplace_back();
     for (DWORD i = 0; i < numMaterials; ++i)
       textures.back().push_back(mats[i].pTextureFilename ? mats[i].pTextureFilename : "<none>");
     ++containers;
-    *out = c;
-    return S_OK;
+    return PlainAllocator::CreateMeshContainer(name, data, mats, effects, numMaterials, adjacency, skin, out);
   }
   HRESULT DestroyFrame(D3DXFRAME* f) override {
-    free(f->Name);
-    delete f;
     --frames;
-    return S_OK;
+    return PlainAllocator::DestroyFrame(f);
   }
   HRESULT DestroyMeshContainer(D3DXMESHCONTAINER* c) override {
-    free(c->Name);
-    c->MeshData.pMesh->Release();
-    if (c->pSkinInfo) c->pSkinInfo->Release();
-    delete c;
     --containers;
-    return S_OK;
+    return PlainAllocator::DestroyMeshContainer(c);
   }
 };
 

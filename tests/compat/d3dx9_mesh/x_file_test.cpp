@@ -145,4 +145,24 @@ INSTANTIATE_TEST_SUITE_P(
         BadCase{"unterminated string", kH + "Material M { 1;1;1;1;; 0; 0;0;0;; 0;0;0;; TextureFilename { \"abc } }"},
         BadCase{"stray character", kH + "Frame F { @ }"}));
 
+// A file may hold and build only so much: one mesh of 1,000 vertices referenced by 700 frames
+// would build 2.1 million values (the same with 5,000 references made 15 million vertices).
+TEST(XFileParse, RefusesAFileThatBuildsTooMuch) {
+  std::string text = "xof 0303txt 0032\nMesh Big { 1000; ";
+  for (int i = 0; i < 1000; ++i) text += std::to_string(i) + ";0;0;,";
+  text += "; 1; 3;0,1,2;; }\n";
+  auto frames = [](int count) {
+    std::string s;
+    for (int i = 0; i < count; ++i) s += "Frame F" + std::to_string(i) + " { { Big } }\n";
+    return s;
+  };
+  EXPECT_EQ(Parse(text + frames(100)).frames.size(), 100u);
+  try {
+    Parse(text + frames(700));
+    ADD_FAILURE() << "no error";
+  } catch (const ParseError& e) {
+    EXPECT_NE(std::string(e.what()).find("builds more than"), std::string::npos) << e.what();
+  }
+}
+
 }  // namespace

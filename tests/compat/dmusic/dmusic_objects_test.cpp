@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <fstream>
 #include <string>
 #include <vector>
 
@@ -92,6 +93,17 @@ TEST_F(DirectMusicTest, LoadsWaveFilesInEveryFormatAndRefusesTheRest) {
   sound_test::WriteBytes(folder / "broken.wav", "RIFF\x10\0\0\0WAVEjunkjunkjunk");
   sound_test::WriteBytes(folder / "tune.mid", "MThd\0\0\0\x06\0\0\0\x01\0\x60");
   sound_test::WriteBytes(folder / "empty.wav", "");
+  // Damaged or out-of-range files, refused before their samples are decoded: a data chunk that
+  // states more bytes than the file has (the decoder would allocate them), a rate far below any
+  // sound card's, and a file that would play for more than ten minutes.
+  sound_test::WriteWavFile(folder / "past_end.wav", 1, 22050, 16, std::vector<int>(100, 0));
+  {
+    std::fstream patch(folder / "past_end.wav", std::ios::in | std::ios::out | std::ios::binary);
+    patch.seekp(40);
+    patch.write("\xF0\xFF\xFF\x7F", 4);
+  }
+  sound_test::WriteWavFile(folder / "slow.wav", 1, 100, 8, std::vector<int>(100, 128));
+  sound_test::WriteWavFile(folder / "long.wav", 1, 1000, 8, std::vector<int>(601 * 1000, 128));
 
   // One second of sound is 1536 ticks of music time, whatever the file's rate.
   struct Good {
@@ -107,7 +119,7 @@ TEST_F(DirectMusicTest, LoadsWaveFilesInEveryFormatAndRefusesTheRest) {
     EXPECT_NEAR(length, g.length, 2) << g.name;
     segment->Release();
   }
-  for (const char* bad : {"missing.wav", "broken.wav", "tune.mid", "empty.wav"}) {
+  for (const char* bad : {"missing.wav", "broken.wav", "tune.mid", "empty.wav", "past_end.wav", "slow.wav", "long.wav"}) {
     IDirectMusicSegment8* segment = reinterpret_cast<IDirectMusicSegment8*>(1);
     EXPECT_TRUE(FAILED(Load(folder / bad, &segment))) << bad;
     EXPECT_EQ(segment, nullptr) << bad;

@@ -5,7 +5,7 @@
 #include <cstring>
 #include <string>
 
-#include "compat/dmusic/mixer.h"
+#include "compat/dmusic/wave_file.h"
 #include "compat/dmusic/test_sound_files.h"
 #include "compat/dmusic/memory_stream.h"
 

@@ -3,11 +3,15 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <fstream>
+#include <iterator>
+#include <string>
 #include <vector>
 
 #include "compat/dmusic/test_sound_files.h"
 #include "framework/sound/ogg_decoder.h"
 #include "framework/sound/ogg_stream.h"
+#include "fuzz/ogg_pages.h"
 
 namespace {
 
@@ -225,6 +229,27 @@ TEST_F(OggStreamTest, RefusesFilesItCannotDecode) {
     auto* s = new COggStream();
     EXPECT_TRUE(FAILED(s->OpenA(name.c_str()))) << name;
     EXPECT_EQ(Read(s, 10, E_FAIL).size(), 0u);  // nothing to read, and no crash
+    s->Release();
+  }
+  // Damaged music files never reach the decoding library: a page whose checksum fails, a file
+  // cut inside a page, two streams one after the other (the library leaks on damaged chains),
+  // and a set-up header whose codebook lengths overfill their code (the library fails on it
+  // only when it first decodes, and is left half set up).
+  std::ifstream in(*folder / "mono.ogg", std::ios::binary);
+  const std::string good((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  std::string flipped = good;
+  flipped[flipped.size() / 2] ^= 0x10;
+  sound_test::WriteBytes(*folder / "flipped.ogg", flipped);
+  sound_test::WriteBytes(*folder / "cut.ogg", good.substr(0, good.size() - 10));
+  std::string second = good;
+  fuzz::EditOggPages(reinterpret_cast<std::uint8_t*>(second.data()), second.size(),
+                     [](ogg_page& page) { page.header[14] ^= 1; });  // another serial number
+  sound_test::WriteBytes(*folder / "chained.ogg", good + second);
+  const fs::path regressions = fs::path(BRISVANE_SOURCE_DIR) / "tests/fuzz/regressions/ogg";
+  for (const fs::path& damaged : {*folder / "flipped.ogg", *folder / "cut.ogg", *folder / "chained.ogg",
+                                  regressions / "overfull_codebook.ogg"}) {
+    auto* s = new COggStream();
+    EXPECT_EQ(s->OpenA(damaged.c_str()), E_FAIL) << damaged;
     s->Release();
   }
   COggDecoder decoder;

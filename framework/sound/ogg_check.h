@@ -1,0 +1,10 @@
+// The check a music file passes before the decoding library is handed it.
+#pragma once
+
+#include <cstdio>
+
+// True when the file is at most 64 MiB of one intact Ogg stream (every byte in a page whose
+// checksum holds, every page of one serial number) whose Vorbis set-up header holds only
+// codebooks of at least one dimension whose code lengths make a complete prefix code. Leaves the
+// file at its start.
+bool IsPlayableOggFile(std::FILE* file);

@@ -1,0 +1,66 @@
+// The stage readers: the part table, a stage map and an enemy list, read by the game's own
+// readers from a scratch folder laid out as the game's data tree. One input holds the three files
+// one after the other, separated by lines "%%". No mesh file is there, so a reader that comes to
+// load a part's or an enemy's mesh fails as a missing mesh does; the readers themselves, the
+// used-part closure and what a failure leaves behind are what this exercises.
+#include <unistd.h>
+
+#include <cstdint>
+#include <filesystem>
+#include <string>
+
+#include "compat/d3dx9_mesh/fake_device.h"
+#include "framework/graphics/directx9.h"
+#include "fuzz/fuzz_support.h"
+#include "stage/stage_base.h"
+#include "stage/stage_files.h"
+
+namespace {
+
+std::string g_Folder;
+
+void WriteFile(const std::string& name, const std::string& text) {
+  const std::string path = g_Folder + "/data/stage/" + name;
+  if (std::FILE* f = std::fopen(path.c_str(), "wb")) {
+    std::fwrite(text.data(), 1, text.size(), f);
+    std::fclose(f);
+  }
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerInitialize(int*, char***) {
+  g_Folder = fuzz::ScratchFolder() + "_stage";
+  std::filesystem::create_directories(g_Folder + "/data/stage");
+  return chdir(g_Folder.c_str());
+}
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+  static FakeDevice device;
+  g_Device = &device;
+  std::string files[3];
+  std::string input(reinterpret_cast<const char*>(data), size);
+  for (int i = 0; i < 3; ++i) {
+    const std::size_t end = i < 2 ? input.find("%%\n") : std::string::npos;
+    files[i] = input.substr(0, end);
+    input = end == std::string::npos ? std::string() : input.substr(end + 3);
+  }
+  WriteFile("partsstatus.dat", files[0]);
+  WriteFile("stage01.dat", files[1]);
+  WriteFile("stage01Enemy.dat", files[2]);
+  try {
+    CStageBase::LoadMap(".\\data\\stage\\stage01.dat");
+  } catch (const char*) {
+  }
+  try {
+    CStageBase::LoadEnemy(".\\data\\stage\\stage01Enemy.dat");
+  } catch (const char*) {
+  }
+  // What the tables hold after a failure is read as the stage would read it.
+  for (int row = 0; row < kMapSize; ++row) {
+    for (int col = 0; col < kMapSize; ++col) (void)CStageBase::GetPartStatusAt(col, row);
+  }
+  ReleaseStageMeshes();
+  device.draws.clear();
+  return 0;
+}

@@ -1,0 +1,48 @@
+// X files through the whole loader: the text reader, meshes, skin information and the animation
+// controller, on a device that draws nothing. Any bytes give a hierarchy or a failure code.
+#include <d3dx9.h>
+
+#include <cstdint>
+#include <vector>
+
+#include "compat/d3dx9_mesh/fake_device.h"
+#include "compat/d3dx9_mesh/plain_allocator.h"
+#include "fuzz/fuzz_support.h"
+
+namespace {
+
+// Draws every mesh once and moves the animation, as the game does after loading.
+void Use(D3DXFRAME* frame) {
+  for (; frame; frame = frame->pFrameSibling) {
+    for (D3DXMESHCONTAINER* c = frame->pMeshContainer; c; c = c->pNextMeshContainer) {
+      ID3DXMesh* mesh = c->MeshData.pMesh;
+      DWORD count = 0;
+      mesh->GetAttributeTable(nullptr, &count);
+      std::vector<D3DXATTRIBUTERANGE> table(count);
+      if (count > 0 && SUCCEEDED(mesh->GetAttributeTable(table.data(), &count)))
+        for (const D3DXATTRIBUTERANGE& range : table) mesh->DrawSubset(range.AttribId);
+    }
+    Use(frame->pFrameFirstChild);
+  }
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+  static FakeDevice device;
+  const std::string path = fuzz::WriteScratch("mesh.x", data, size);
+  PlainAllocator allocator;
+  D3DXFRAME* root = nullptr;
+  ID3DXAnimationController* controller = nullptr;
+  if (SUCCEEDED(D3DXLoadMeshHierarchyFromXA(path.c_str(), D3DXMESH_MANAGED, &device, &allocator, nullptr, &root,
+                                            &controller))) {
+    Use(root);
+    if (controller) {
+      controller->AdvanceTime(0.5, nullptr);
+      controller->Release();
+    }
+    D3DXFrameDestroy(root, &allocator);
+  }
+  device.draws.clear();
+  return 0;
+}

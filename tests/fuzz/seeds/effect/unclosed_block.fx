@@ -1,0 +1,4 @@
+parameter matrix m
+technique T
+pass P
+vertex {{
