@@ -17,6 +17,7 @@
 #include "game/win_main.h"
 #include "stage/stage_base.h"
 #include "stage/stages/stage_steps.h"
+#include "support/game_window.h"
 
 namespace pilot {
 namespace {
@@ -31,8 +32,6 @@ int RecordBox(HWND, const char* text, const char* caption, UINT type) {
   BoxLog().push_back(std::string(caption) + ": " + text);
   return type == MB_YESNO ? IDNO : IDOK;
 }
-
-constexpr DWORD kWindowedStyle = 0x00C80000;
 
 }  // namespace
 
@@ -57,7 +56,7 @@ GameSession::GameSession(const std::filesystem::path& folder, const SessionOptio
 
   // As the entry point does: the settings, then the window; the first frame starts the game.
   ReadConfig();
-  OpenWindow();
+  OpenGameWindow();
   started_ = g_hWnd != nullptr && Frame() && g_GameMode == 1;
 }
 
@@ -67,32 +66,8 @@ GameSession::~GameSession() {
   std::filesystem::current_path(previous_);
 }
 
-void GameSession::OpenWindow() {
-  WNDCLASSEXA windowClass = {};
-  windowClass.cbSize = 48;
-  windowClass.lpfnWndProc = WndProc;
-  windowClass.hInstance = GetModuleHandleA(nullptr);
-  windowClass.lpszClassName = "Brisvane";
-  RegisterClassExA(&windowClass);
-  RECT rect = {0, 0, g_ScreenW, g_ScreenH};
-  AdjustWindowRect(&rect, kWindowedStyle, FALSE);
-  g_hWnd = CreateWindowExA(0, "Brisvane", "Brisvane", kWindowedStyle, 0, 0, rect.right - rect.left,
-                           rect.bottom - rect.top, GetDesktopWindow(), nullptr, windowClass.hInstance, nullptr);
-  if (g_hWnd) ShowWindow(g_hWnd, SW_SHOWNORMAL);
-}
-
-bool GameSession::Pump() {
-  MSG message;
-  while (PeekMessageA(&message, nullptr, 0, 0, PM_REMOVE)) {
-    if (message.message == WM_QUIT) return false;
-    TranslateMessage(&message);
-    DispatchMessageA(&message);
-  }
-  return true;
-}
-
 bool GameSession::Frame(const Keys& keys) {
-  if (closed_ || !Pump() || !g_hWnd || !IsWindow(g_hWnd)) return false;
+  if (closed_ || !PumpGameMessages() || !g_hWnd || !IsWindow(g_hWnd)) return false;
   for (int key : held_)
     if (std::find(keys.begin(), keys.end(), key) == keys.end()) compat::SetKeyDown(key, false);
   for (int key : keys) compat::SetKeyDown(key, true);
@@ -122,7 +97,7 @@ void GameSession::Close() {
   held_.clear();
   if (g_hWnd && IsWindow(g_hWnd)) {
     DestroyWindow(g_hWnd);  // its end runs EndGame and posts the quit message
-    while (Pump()) {
+    while (PumpGameMessages()) {
     }
   }
   g_hWnd = nullptr;

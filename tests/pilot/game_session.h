@@ -54,8 +54,6 @@ class GameSession {
   void Close();
 
  private:
-  bool Pump();
-  void OpenWindow();
 
   std::filesystem::path previous_;
   compat::MessageBoxHook oldHook_ = nullptr;

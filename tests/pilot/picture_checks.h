@@ -45,15 +45,14 @@ inline double ShareBright(const bmp::Image& picture, Area area, int least) {
 // the other the reverse) and added at half strength, so no channel of the scene falls below half.
 inline bool ShowsRedCyan(const bmp::Image& picture) { return ShareBright(picture, kSceneArea, 124) >= 0.97; }
 // A line of the logo is drawn with a dark navy outline that nothing else on a stage shows; the
-// stage-clear line is orange, the game-over line red.
+// stage-clear line is orange, the game-over line red. Red alone does not tell them apart: the
+// brick walls of some stages stand behind the line in much the same red.
 inline bool ShowsLogoLine(const bmp::Image& picture) { return ShareNear(picture, kLogoArea, 10, 10, 45, 40) >= 0.06; }
 inline double LogoOrange(const bmp::Image& picture) { return ShareNear(picture, kLogoArea, 235, 160, 40, 50); }
 inline double LogoRed(const bmp::Image& picture) { return ShareNear(picture, kLogoArea, 200, 45, 45, 50); }
-inline bool ShowsStageClear(const bmp::Image& picture) {
-  return ShowsLogoLine(picture) && LogoOrange(picture) >= 0.05 && LogoRed(picture) < 0.02;
-}
+inline bool ShowsStageClear(const bmp::Image& picture) { return ShowsLogoLine(picture) && LogoOrange(picture) >= 0.05; }
 inline bool ShowsGameOver(const bmp::Image& picture) {
-  return ShowsLogoLine(picture) && LogoRed(picture) >= 0.03 && LogoOrange(picture) < LogoRed(picture);
+  return ShowsLogoLine(picture) && LogoRed(picture) >= 0.03 && LogoOrange(picture) < 0.02;
 }
 inline bool ShowsEnemyGauge(const bmp::Image& picture) {
   return ShareNear(picture, kGaugeTextArea, 255, 255, 0, 140) >= 0.1;

@@ -9,19 +9,13 @@
 #include <memory>
 
 #include "common/game_state.h"
+#include "pilot/game_modes.h"
 #include "pilot/game_session.h"
 #include "pilot/pilot.h"
 #include "pilot/play_log.h"
 #include "support/temp_path.h"
 
 namespace pilot {
-
-// The modes of the frame driver that the tests follow.
-constexpr int kTitleMode = 3;
-constexpr int kContinueMode = 31;
-constexpr int kEndingMode = 32;
-inline int LoadingMode(int stage) { return 3 + stage; }
-inline int PlayMode(int stage) { return 16 + stage; }
 
 class PilotPlay : public ::testing::Test {
  protected:

@@ -2,10 +2,13 @@
 #include "pilot/play_log.h"
 
 #include <algorithm>
+#include <cstdio>
 
 #include "common/game_state.h"
 #include "pilot/tactics.h"
+#include "stage/actors/enemy_base.h"
 #include "stage/actors/items.h"
+#include "stage/actors/player.h"
 #include "stage/stage_base.h"
 
 namespace pilot {
@@ -14,6 +17,8 @@ void PlayLog::Observe(long frame) {
   if (modes_.empty() || modes_.back() != g_GameMode) modes_.push_back(g_GameMode);
 
   CStageBase* stage = CurrentStage();
+  // Between two stages there is none: the next stage's object may take the same address.
+  if (!stage) decidedStage_ = nullptr;
   if (stage && stage != decidedStage_ && stage->GetResult() != kStageRunning) {
     decidedStage_ = stage;
     runs_.push_back({stage->m_StageNumber, stage->GetResult(), stage->m_Age, g_Score, g_Lives});
@@ -36,6 +41,26 @@ void PlayLog::Observe(long frame) {
 
 int PlayLog::Taken(int kind) const {
   return static_cast<int>(std::count_if(items_.begin(), items_.end(), [&](const ItemTaken& t) { return t.kind == kind; }));
+}
+
+std::string DescribeStage() {
+  const CStageBase* stage = CurrentStage();
+  if (!stage) return "no stage";
+  char line[160];
+  std::snprintf(line, sizeof line, "stage %d at age %d: %d enemies alive, %d to enter, lives %d\n",
+                stage->m_StageNumber, stage->m_Age, stage->m_EnemiesAlive, g_EnemiesToSpawn, g_Lives);
+  std::string text = line;
+  if (const CPlayer* player = stage->m_Player) {
+    std::snprintf(line, sizeof line, "  player at %.2f %.2f, state %d\n", player->m_X, player->m_Z,
+                  static_cast<int>(player->m_State));
+    text += line;
+  }
+  for (const CEnemyBase* enemy : g_Enemies) {
+    std::snprintf(line, sizeof line, "  enemy %d at %.2f %.2f, direction %d, hit points %d%s\n", enemy->m_Id, enemy->m_X,
+                  enemy->m_Z, static_cast<int>(enemy->m_Direction), enemy->m_HitPoints, enemy->m_Frozen ? ", frozen" : "");
+    text += line;
+  }
+  return text;
 }
 
 }  // namespace pilot

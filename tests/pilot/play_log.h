@@ -2,6 +2,7 @@
 // order they came, each stage's result with the frames it took, and the items the player took.
 #pragma once
 
+#include <string>
 #include <vector>
 
 namespace pilot {
@@ -46,5 +47,9 @@ class PlayLog {
   std::vector<SeenItem> seen_;
   const void* decidedStage_ = nullptr;  // the stage whose result is noted already
 };
+
+// The stage in play as a failure message shows it: its age and counts, the player and every enemy
+// with its place, direction and state.
+std::string DescribeStage();
 
 }  // namespace pilot

@@ -53,7 +53,9 @@ TEST_P(StageCleared, FromItsOwnStart) {
     EXPECT_FALSE(ShowsLogoLine(playing));
 
     PlayUntil([] { return CurrentStage() && CurrentStage()->GetResult() != kStageRunning; }, kStageFrameLimit);
-    ASSERT_FALSE(log_.Runs().empty()) << "stage " << stage << " undecided after " << kStageFrameLimit << " frames";
+    ASSERT_NE(CurrentStage(), nullptr);
+    ASSERT_NE(CurrentStage()->GetResult(), kStageRunning)
+        << "undecided after " << kStageFrameLimit << " frames: " << DescribeStage();
     run = log_.Runs().back();
     PlayFrames(200);  // the stage-clear line is up; the game-over line comes at 140
     EXPECT_TRUE(SeenInPlay(run.result == kStageCleared ? ShowsStageClear : ShowsGameOver)) << run.result;
