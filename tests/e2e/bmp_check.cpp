@@ -94,21 +94,11 @@ int Colour(char** a) {
   Image image;
   int x0, y0, w, h;
   if (!Load(a[0], image) || !ReadRect(a, image, x0, y0, w, h)) return 2;
-  int r = atoi(a[5]), g = atoi(a[6]), b = atoi(a[7]);
   double dist = atof(a[8]), share = atof(a[9]);
-  size_t near = 0;
-  for (int y = y0; y < y0 + h; ++y) {
-    for (int x = x0; x < x0 + w; ++x) {
-      const uint8_t* p = image.At(x, y);
-      double d = std::sqrt(double(p[0] - r) * (p[0] - r) + double(p[1] - g) * (p[1] - g) +
-                           double(p[2] - b) * (p[2] - b));
-      if (d <= dist) ++near;
-    }
-  }
-  double got = static_cast<double>(near) / (static_cast<size_t>(w) * h);
+  double got = bmp::ShareNear(image, x0, y0, w, h, atoi(a[5]), atoi(a[6]), atoi(a[7]), dist);
   if (got < share) {
-    fprintf(stderr, "%s: %.3f of (%d,%d %dx%d) near %d,%d,%d, wanted %.3f\n", a[0], got, x0, y0, w,
-            h, r, g, b, share);
+    fprintf(stderr, "%s: %.3f of (%d,%d %dx%d) near %s,%s,%s, wanted %.3f\n", a[0], got, x0, y0, w,
+            h, a[5], a[6], a[7], share);
     return 1;
   }
   return 0;
@@ -126,14 +116,7 @@ int Dominant(char** a) {
   }
   const int margin = atoi(a[6]);
   const double least = atof(a[7]), most = atof(a[8]);
-  size_t dominant = 0;
-  for (int y = y0; y < y0 + h; ++y) {
-    for (int x = x0; x < x0 + w; ++x) {
-      const uint8_t* p = image.At(x, y);
-      if (p[c] > p[(c + 1) % 3] + margin && p[c] > p[(c + 2) % 3] + margin) ++dominant;
-    }
-  }
-  const double got = static_cast<double>(dominant) / (static_cast<size_t>(w) * h);
+  const double got = bmp::DominantShare(image, x0, y0, w, h, c, margin);
   printf("%s: %.3f of (%d,%d %dx%d) %s-dominant\n", a[0], got, x0, y0, w, h, a[5]);
   if (got < least || got > most) {
     fprintf(stderr, "%s: %.3f of (%d,%d %dx%d) %s-dominant, wanted %.3f..%.3f\n", a[0], got, x0, y0, w, h, a[5],

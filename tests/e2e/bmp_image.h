@@ -1,5 +1,6 @@
 // Reading the game's screenshots (24- or 32-bit BMP files) and the measures the picture checks
-// use: the share of lit pixels and the mean difference between two pictures.
+// use: the share of lit pixels, of pixels near a colour or dominated by one channel, and the mean
+// difference between two pictures.
 #pragma once
 
 #include <cmath>
@@ -69,6 +70,33 @@ inline double LitShare(const Image& image) {
     if (image.rgb[i] + image.rgb[i + 1] + image.rgb[i + 2] > 24) ++lit;
   }
   return static_cast<double>(lit) / (image.rgb.size() / 3);
+}
+
+// Share of the rectangle's pixels that lie within `dist` of the colour (r, g, b).
+inline double ShareNear(const Image& image, int x0, int y0, int w, int h, int r, int g, int b, double dist) {
+  size_t near = 0;
+  for (int y = y0; y < y0 + h; ++y) {
+    for (int x = x0; x < x0 + w; ++x) {
+      const uint8_t* p = image.At(x, y);
+      const double d = std::sqrt(double(p[0] - r) * (p[0] - r) + double(p[1] - g) * (p[1] - g) +
+                                 double(p[2] - b) * (p[2] - b));
+      if (d <= dist) ++near;
+    }
+  }
+  return static_cast<double>(near) / (static_cast<size_t>(w) * h);
+}
+
+// Share of the rectangle's pixels whose channel c (0 red, 1 green, 2 blue) exceeds both others by
+// more than `margin` (sky is blue, grass green).
+inline double DominantShare(const Image& image, int x0, int y0, int w, int h, int c, int margin) {
+  size_t dominant = 0;
+  for (int y = y0; y < y0 + h; ++y) {
+    for (int x = x0; x < x0 + w; ++x) {
+      const uint8_t* p = image.At(x, y);
+      if (p[c] > p[(c + 1) % 3] + margin && p[c] > p[(c + 2) % 3] + margin) ++dominant;
+    }
+  }
+  return static_cast<double>(dominant) / (static_cast<size_t>(w) * h);
 }
 
 inline double MeanDifference(const Image& a, const Image& b) {

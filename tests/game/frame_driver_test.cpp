@@ -25,6 +25,7 @@
 #include "game/win_main.h"
 #include "stage/stage_base.h"
 #include "stage/stages/stage_steps.h"
+#include "support/game_window.h"
 
 namespace {
 
@@ -90,33 +91,9 @@ class FrameDriverTest : public ::testing::Test {
                                               dir_ / "data");
   }
 
-  void OpenWindow() {
-    WNDCLASSEXA windowClass = {};
-    windowClass.cbSize = 48;
-    windowClass.lpfnWndProc = WndProc;
-    windowClass.hInstance = GetModuleHandleA(nullptr);
-    windowClass.lpszClassName = "Brisvane";
-    RegisterClassExA(&windowClass);
-    RECT rect = {0, 0, g_ScreenW, g_ScreenH};
-    AdjustWindowRect(&rect, 0x00C80000, FALSE);
-    g_hWnd = CreateWindowExA(0, "Brisvane", "Brisvane", 0x00C80000, 0, 0, rect.right - rect.left,
-                             rect.bottom - rect.top, GetDesktopWindow(), nullptr,
-                             windowClass.hInstance, nullptr);
-    ASSERT_NE(g_hWnd, nullptr);
-    ShowWindow(g_hWnd, SW_SHOWNORMAL);
-  }
+  void OpenWindow() { ASSERT_TRUE(OpenGameWindow()); }
 
-  // Takes every pending message, as the message loop does between frames. False once the quit
-  // message came.
-  bool Pump() {
-    MSG message;
-    while (PeekMessageA(&message, nullptr, 0, 0, PM_REMOVE)) {
-      if (message.message == WM_QUIT) return false;
-      TranslateMessage(&message);
-      DispatchMessageA(&message);
-    }
-    return true;
-  }
+  bool Pump() { return PumpGameMessages(); }
 
   bool Frame() {
     if (!Pump() || !g_hWnd || !IsWindow(g_hWnd)) return false;
