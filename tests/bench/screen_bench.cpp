@@ -46,6 +46,8 @@
 #include "game/win_main.h"
 #include "stage/stages/stage_steps.h"
 #include "ui/game_over.h"
+#include "support/game_globals.h"
+#include "support/game_window.h"
 #include "ui/stage_clear.h"
 
 namespace {
@@ -98,32 +100,6 @@ int ReportBox(HWND, const char* text, const char* caption, UINT) {
   return IDNO;
 }
 
-bool Pump() {
-  MSG message;
-  while (PeekMessageA(&message, nullptr, 0, 0, PM_REMOVE)) {
-    if (message.message == WM_QUIT) return false;
-    TranslateMessage(&message);
-    DispatchMessageA(&message);
-  }
-  return true;
-}
-
-bool OpenWindow() {
-  WNDCLASSEXA windowClass = {};
-  windowClass.cbSize = sizeof windowClass;
-  windowClass.lpfnWndProc = WndProc;
-  windowClass.hInstance = GetModuleHandleA(nullptr);
-  windowClass.lpszClassName = "Brisvane";
-  RegisterClassExA(&windowClass);
-  RECT rect = {0, 0, g_ScreenW, g_ScreenH};
-  AdjustWindowRect(&rect, 0x00C80000, FALSE);
-  g_hWnd = CreateWindowExA(0, "Brisvane", "Brisvane", 0x00C80000, 0, 0, rect.right - rect.left,
-                           rect.bottom - rect.top, GetDesktopWindow(), nullptr, windowClass.hInstance, nullptr);
-  if (!g_hWnd) return false;
-  ShowWindow(g_hWnd, SW_SHOWNORMAL);
-  return true;
-}
-
 void ApplyOptions(const RowOptions& options) {
   g_Cleared = options.cleared;
   g_WaterEffectOn = options.waterEffect;
@@ -139,25 +115,15 @@ void CloseGame() {
   ReleaseFinalStage();
   g_StereoReady = false;
   if (g_hWnd && IsWindow(g_hWnd)) DestroyWindow(g_hWnd);
-  Pump();
+  PumpGameMessages();
   g_hWnd = nullptr;
-  g_GameMode = 0;
-  for (StepState* state : {&g_LogoStepState, &g_OpeningStepState, &g_StageTitleStepState, &g_ContinueStepState,
-                           &g_EndingStepState})
-    *state = 0;
-  std::fill(std::begin(g_StageStepState), std::end(g_StageStepState), 0);
-  g_TitleState = 0;
-  g_TitleFrame = 0;
-  g_TitleStartFrames = 0;
-  g_ViewMode = 0;
-  g_Lives = 3;
-  g_Score = 0;
+  ResetGameGlobals();
   ApplyOptions(RowOptions{});
 }
 
 // One frame through the frame driver, split by the device's own clock.
 bool RunFrame(Sample* s) {
-  if (!Pump() || !g_hWnd || !IsWindow(g_hWnd)) return false;
+  if (!PumpGameMessages() || !g_hWnd || !IsWindow(g_hWnd)) return false;
   // Before start-up g_Device still names the device of an earlier start, released.
   const bool started = g_GameMode != 0;
   compat::DeviceFrameTimes discard;
@@ -249,7 +215,7 @@ void PrintTargets(const std::vector<RowResult>& results) {
 bool RunRow(const Row& row, int cap, compat::DeviceProgramStats* startUp, int* newStates,
             std::vector<RowResult>* results) {
   ApplyOptions(row.options);
-  if (!OpenWindow()) return false;
+  if (!OpenGameWindow()) return false;
   Sample s;
   if (!RunFrame(&s) || g_GameMode != 1) {
     std::fprintf(stderr, "%s: the game did not start\n", row.name);

@@ -54,7 +54,6 @@ class GameSession {
   void Close();
 
  private:
-
   std::filesystem::path previous_;
   compat::MessageBoxHook oldHook_ = nullptr;
   bool started_ = false;
@@ -62,9 +61,5 @@ class GameSession {
   long frames_ = 0;
   Keys held_;
 };
-
-// Puts back every game-wide value that a fresh start of the program would find, so that a second
-// session in this process starts as a second run of the program would.
-void ResetGameGlobals();
 
 }  // namespace pilot

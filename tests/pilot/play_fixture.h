@@ -13,6 +13,7 @@
 #include "pilot/game_session.h"
 #include "pilot/pilot.h"
 #include "pilot/play_log.h"
+#include "support/game_globals.h"
 #include "support/temp_path.h"
 
 namespace pilot {

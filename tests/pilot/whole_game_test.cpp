@@ -110,13 +110,12 @@ TEST_F(WholeGame, FromTheTitleThroughEveryStageToTheEndingAndBack) {
   modes.insert(modes.begin(), 0);
   EXPECT_EQ(modes, expected);
 
-  // A second run of the program finds the record: stages 1 to 9 are drawn in red and cyan, the
-  // snow stages keep their own path.
-  EndSession();
-  StartSession({.seed = 2005});
-  EXPECT_TRUE(g_Cleared);
+  // Later runs of the program find the record: stages 1 to 9 are drawn in red and cyan, the snow
+  // stages keep their own path. Each stage is entered from a fresh start, as the play tests do.
   for (int stage = 1; stage <= 10; ++stage) {
     SCOPED_TRACE(stage);
+    StartSession({.seed = 2005u + static_cast<unsigned>(stage)});
+    EXPECT_TRUE(g_Cleared);
     EnterStage(stage);
     PlayWhileIn(LoadingMode(stage), 1000);
     PlayUntil([] { return StageAge() >= 400; }, 1500);
