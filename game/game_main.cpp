@@ -175,6 +175,11 @@ void ReleaseStageRenderPath(int stage) {
   }
 }
 
+void ReleaseAnyRenderPath() {
+  ReleaseSnowShader();  // the effect and the targets, which both paths share
+  g_StereoReady = false;
+}
+
 void ApplyStageResult(int stage, int result) {
   if (result != 1 && result != 2) return;
   delete g_StageLoader;

@@ -22,6 +22,9 @@ void ApplyStageResult(int stage, int result);
 // cleared), and released once the stage has reported its result.
 void SetUpStageRenderPath(int stage);
 void ReleaseStageRenderPath(int stage);
+// Releases whichever path is up, as the game ends: the window may close in the middle of a stage,
+// and the path's targets must not outlive the device.
+void ReleaseAnyRenderPath();
 
 // The rules of the hot keys and the FPS line, apart from the frame so they can be checked alone.
 int NextDrawInterval(int interval);  // F1: 1 -> 2 -> 4 -> 1; another value stays

@@ -14,6 +14,7 @@
 #include "framework/platform/frame_timer.h"
 #include "framework/sound/sound.h"
 #include "framework/thread/thread.h"
+#include "game/game_main.h"
 #include "game/globals.h"
 #include "stage/stage_files.h"
 
@@ -60,6 +61,7 @@ bool EndGame() {
     delete g_CharacterSystem;
     g_CharacterSystem = nullptr;
   }
+  ReleaseAnyRenderPath();
   ReleaseStageMeshes();
   ReleaseSound();
   g_Font.Release();

@@ -106,14 +106,11 @@ void ApplyOptions(const RowOptions& options) {
   g_StencilEffectOn = options.stencilEffect;
 }
 
-// Destroys the window (EndGame runs) and puts the shell's words back for the next start. The
-// render paths' resources go first, as the quit mode lets them go; a stage deleted while it
-// runs reports nothing, so its step starts afresh.
+// Destroys the window (EndGame runs, releasing the render path in use) and puts the shell's
+// words back for the next start; a stage deleted while it runs reports nothing, so its step
+// starts afresh.
 void CloseGame() {
   EndStageRow();
-  ReleaseSnowShader();
-  ReleaseFinalStage();
-  g_StereoReady = false;
   if (g_hWnd && IsWindow(g_hWnd)) DestroyWindow(g_hWnd);
   PumpGameMessages();
   g_hWnd = nullptr;

@@ -277,6 +277,20 @@ TEST_P(RenderPathTest, PathResourcesLiveFromTheSetUpToTheResultOverManyStageChan
   EXPECT_EQ(compat::LiveTextureCount(), textures);
 }
 
+TEST_P(RenderPathTest, TheGamesEndReleasesThePathOfAStageInPlay) {
+  const int textures = compat::LiveTextureCount(), depths = compat::LiveDepthStencilCount();
+  for (int stage : {13, 11}) {
+    SetUpStageRenderPath(stage);
+    ASSERT_TRUE(g_SnowReady || g_StereoReady) << stage;
+    ReleaseAnyRenderPath();  // what the window's end does, with no result reported
+    EXPECT_FALSE(g_SnowReady || g_StereoReady) << stage;
+    EXPECT_EQ(lpDirect3DTextureFirst, nullptr) << stage;
+    EXPECT_EQ(g_SnowEffect, nullptr) << stage;
+    EXPECT_EQ(compat::LiveTextureCount(), textures) << stage;
+    EXPECT_EQ(compat::LiveDepthStencilCount(), depths) << stage;
+  }
+}
+
 TEST_P(RenderPathTest, AFailedSetUpReportsItsCallAndLeavesNothingBehind) {
   const int textures = compat::LiveTextureCount(), depths = compat::LiveDepthStencilCount();
   // "snow.fx" missing: the effect's own error text follows the message on its next line.
