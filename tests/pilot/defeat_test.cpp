@@ -66,8 +66,7 @@ TEST_F(Defeat, BaseDestroyedThenContinue) {
   PlayUntil([] { return CurrentStage() != nullptr; }, 1000);
   CStageBase* again = CurrentStage();
   ASSERT_NE(again, nullptr);
-  EXPECT_NE(again, lost);
-  EXPECT_EQ(again->m_Age, 1);
+  EXPECT_EQ(again->m_Age, 1);  // a new stage (it may stand where the lost one stood)
   EXPECT_EQ(g_EnemiesToSpawn, 8);
   EXPECT_NE(again->m_BaseObject, nullptr);
   EXPECT_EQ(g_MapGrid[17][9].part, kPartBase);

@@ -7,6 +7,7 @@
 // later stage that uses the same part replaces them, so their count follows the stages played.
 //
 //   pilot_soak [--seconds N] [--sample S] [--seed N]    (defaults: 3600 s, a sample every 60 s)
+#include <malloc.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -44,6 +45,7 @@ constexpr int kTitleSampleFrame = 10;
 
 struct Counts {
   long residentKb = 0;
+  long heapKb = 0;  // in use in malloc's main arena, where the game thread allocates (not the driver's mappings)
   int characters = 0;
   int textures = 0;
   int meshes = 0;
@@ -60,6 +62,8 @@ long ResidentKb() {
 Counts Sample() {
   Counts c;
   c.residentKb = ResidentKb();
+  const struct mallinfo2 heap = mallinfo2();
+  c.heapKb = static_cast<long>((heap.uordblks + heap.hblkhd) / 1024);
   c.characters = static_cast<int>(g_CharacterList.size());
   for (const CCharacter* character : g_CharacterList) c.names.push_back(typeid(*character).name());
   {
@@ -135,8 +139,8 @@ int main(int argc, char** argv) {
 
     const Clock::time_point start = Clock::now();
     Clock::time_point nextSample = start;
-    std::printf("%8s %9s %5s %9s %10s %8s %6s\n", "seconds", "frames", "mode", "rss(kB)", "characters", "textures",
-                "meshes");
+    std::printf("%8s %9s %5s %9s %9s %10s %8s %6s\n", "seconds", "frames", "mode", "rss(kB)", "heap(kB)", "characters",
+                "textures", "meshes");
     for (long frame = 0;; ++frame) {
       const bool byPilot = frame % (kPilotFrames + kRandomFrames) < kPilotFrames;
       if (byPilot && frame % (kPilotFrames + kRandomFrames) == 0) {
@@ -179,8 +183,9 @@ int main(int argc, char** argv) {
       const bool done = now - start >= std::chrono::seconds(options.seconds);
       if (now >= nextSample || done) {
         last = Sample();
-        std::printf("%8.0f %9ld %5d %9ld %10d %8d %6d\n", std::chrono::duration<double>(now - start).count(),
-                    session.Frames(), g_GameMode, last.residentKb, last.characters, last.textures, last.meshes);
+        std::printf("%8.0f %9ld %5d %9ld %9ld %10d %8d %6d\n", std::chrono::duration<double>(now - start).count(),
+                    session.Frames(), g_GameMode, last.residentKb, last.heapKb, last.characters, last.textures,
+                    last.meshes);
         std::fflush(stdout);
         nextSample += std::chrono::seconds(options.sampleSeconds);
       }
@@ -189,10 +194,11 @@ int main(int argc, char** argv) {
 
     if (warm) {
       const double hours = static_cast<double>(options.seconds) / 3600.0;
-      std::printf("stage titles started: %d; memory at the first %.1f MB, at the end %.1f MB, growth %.1f MB"
-                  " (%.1f MB an hour)\n",
+      std::printf("stage titles started: %d; resident memory at the first %.1f MB, at the end %.1f MB, growth %.1f MB"
+                  " (%.1f MB an hour); malloc's main arena in use %.1f MB, then %.1f MB\n",
                   titlesStarted, first.residentKb / 1024.0, last.residentKb / 1024.0,
-                  (last.residentKb - first.residentKb) / 1024.0, (last.residentKb - first.residentKb) / 1024.0 / hours);
+                  (last.residentKb - first.residentKb) / 1024.0, (last.residentKb - first.residentKb) / 1024.0 / hours,
+                  first.heapKb / 1024.0, last.heapKb / 1024.0);
       std::printf("at the first stage title %d characters, %d textures, %d meshes; at the end %d, %d, %d;"
                   " at stage titles at most %d textures and %d meshes\n",
                   first.characters, first.textures, first.meshes, last.characters, last.textures, last.meshes,
