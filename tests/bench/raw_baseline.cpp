@@ -4,10 +4,15 @@
 #include <cstdio>
 #include <string>
 
+#include "compat/d3d9/gl_program.h"
+
 namespace bench {
 namespace {
 
-enum Attribute : GLuint { kPosition = 0, kNormal = 1, kColor = 2, kTexCoord = 3 };
+using compat::kColor;
+using compat::kNormal;
+using compat::kPosition;
+using compat::kTexCoord;
 
 // Per-vertex lighting by one directional light and the ambient level, the vertex colour as the
 // diffuse colour: what the device computes for the lit strip.
@@ -66,32 +71,12 @@ void main() {
 }
 )";
 
-GLuint Compile(GLenum type, const char* source) {
-  GLuint s = glCreateShader(type);
-  glShaderSource(s, 1, &source, nullptr);
-  glCompileShader(s);
-  GLint ok = 0;
-  glGetShaderiv(s, GL_COMPILE_STATUS, &ok);
-  if (!ok) {
-    char log[1024] = {};
-    glGetShaderInfoLog(s, sizeof log - 1, nullptr, log);
-    std::fprintf(stderr, "raw baseline shader: %s\n", log);
-  }
-  return s;
-}
-
+// The programs are built as the device builds its own (same attribute slots); what the
+// baseline measures is the drawing.
 GLuint Link(const char* vertex, const char* fragment) {
-  GLuint p = glCreateProgram();
-  GLuint v = Compile(GL_VERTEX_SHADER, vertex), f = Compile(GL_FRAGMENT_SHADER, fragment);
-  glAttachShader(p, v);
-  glAttachShader(p, f);
-  glBindAttribLocation(p, kPosition, "aPosition");
-  glBindAttribLocation(p, kNormal, "aNormal");
-  glBindAttribLocation(p, kColor, "aColor");
-  glBindAttribLocation(p, kTexCoord, "aTexCoord");
-  glLinkProgram(p);
-  glDeleteShader(v);
-  glDeleteShader(f);
+  std::string log;
+  GLuint p = compat::BuildProgram(vertex, fragment, &log);
+  if (!p) std::fprintf(stderr, "raw baseline program: %s\n", log.c_str());
   return p;
 }
 
@@ -113,6 +98,7 @@ bool RawBaseline::Init(const RawScene& scene) {
   m_Lit = Link(kLitVertex, kPlainFragment);
   m_Textured = Link(kScreenVertex, kTexturedFragment);
   m_Plain = Link(kScreenVertex, kPlainFragment);
+  if (!m_Lit || !m_Textured || !m_Plain) return false;
   glUseProgram(m_Lit);
   glUniformMatrix4fv(glGetUniformLocation(m_Lit, "uMatrix"), 1, GL_FALSE, scene.worldViewProj);
   glUniform3fv(glGetUniformLocation(m_Lit, "uLightDir"), 1, scene.lightDir);

@@ -5,7 +5,9 @@
 #include <SDL.h>
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstdint>
+#include <cstring>
 #include <vector>
 
 #include <d3d9.h>
@@ -21,6 +23,32 @@ struct Rgb {
 
 inline std::ostream& operator<<(std::ostream& os, const Rgb& c) {
   return os << "(" << c.r << ", " << c.g << ", " << c.b << ")";
+}
+
+// A float render-state value as the device takes it.
+inline DWORD FloatBits(float f) {
+  DWORD d;
+  std::memcpy(&d, &f, 4);
+  return d;
+}
+
+inline D3DMATRIX Identity() {
+  D3DMATRIX m{};
+  m._11 = m._22 = m._33 = m._44 = 1;
+  return m;
+}
+
+// A left-handed perspective projection, written out so that the device tests do not depend on
+// the utility library.
+inline D3DMATRIX Perspective(float fovy, float aspect, float zn, float zf) {
+  D3DMATRIX m{};
+  float ys = 1.0f / std::tan(fovy / 2), q = zf / (zf - zn);
+  m._11 = ys / aspect;
+  m._22 = ys;
+  m._33 = q;
+  m._34 = 1;
+  m._43 = -zn * q;
+  return m;
 }
 
 inline bool Near(const Rgb& a, const Rgb& b, int tolerance = 2) {

@@ -12,6 +12,8 @@
 #include "compat/d3d9/test_hooks.h"
 
 using testing_device::Device;
+using testing_device::FloatBits;
+using testing_device::Perspective;
 using testing_device::Rgb;
 
 namespace {
@@ -38,23 +40,6 @@ struct V3T {
   D3DCOLOR colour;
   float u, v;
 };
-
-DWORD Bits(float f) {
-  DWORD d;
-  std::memcpy(&d, &f, 4);
-  return d;
-}
-
-D3DMATRIX Perspective(float fovy, float aspect, float zn, float zf) {
-  D3DMATRIX m{};
-  float ys = 1.0f / std::tan(fovy / 2), q = zf / (zf - zn);
-  m._11 = ys / aspect;
-  m._22 = ys;
-  m._33 = q;
-  m._34 = 1;
-  m._43 = -zn * q;
-  return m;
-}
 
 // Textures shared by the scenes: texels that vary in colour and alpha (zero alpha included),
 // the same without an alpha channel, and a mip chain.
@@ -288,9 +273,9 @@ void SceneFog(Device& d, Textures& t) {
   SetCamera(d);
   d->SetRenderState(D3DRS_FOGENABLE, TRUE);
   d->SetRenderState(D3DRS_FOGCOLOR, 0xFF111130);
-  d->SetRenderState(D3DRS_FOGSTART, Bits(3));
-  d->SetRenderState(D3DRS_FOGEND, Bits(9));
-  d->SetRenderState(D3DRS_FOGDENSITY, Bits(0.15f));
+  d->SetRenderState(D3DRS_FOGSTART, FloatBits(3));
+  d->SetRenderState(D3DRS_FOGEND, FloatBits(9));
+  d->SetRenderState(D3DRS_FOGDENSITY, FloatBits(0.15f));
   d->SetRenderState(D3DRS_ALPHATESTENABLE, TRUE);
   d->SetRenderState(D3DRS_ALPHAFUNC, D3DCMP_NOTEQUAL);
   d->SetTextureStageState(0, D3DTSS_ALPHAOP, D3DTOP_MODULATE);

@@ -8,6 +8,9 @@
 #include "compat/d3d9/device_fixture.h"
 
 using testing_device::Device;
+using testing_device::FloatBits;
+using testing_device::Identity;
+using testing_device::Perspective;
 using testing_device::Rgb;
 
 namespace {
@@ -43,25 +46,6 @@ struct V3 {
 struct V3N {
   float x, y, z, nx, ny, nz;
 };
-
-D3DMATRIX Identity() {
-  D3DMATRIX m{};
-  m._11 = m._22 = m._33 = m._44 = 1;
-  return m;
-}
-
-// A left-handed perspective projection, written out so that these tests do not depend on the
-// utility library.
-D3DMATRIX Perspective(float fovy, float aspect, float zn, float zf) {
-  D3DMATRIX m{};
-  float ys = 1.0f / std::tan(fovy / 2), q = zf / (zf - zn);
-  m._11 = ys / aspect;
-  m._22 = ys;
-  m._33 = q;
-  m._34 = 1;
-  m._43 = -zn * q;
-  return m;
-}
 
 int Channel(D3DCOLOR c, int shift) { return static_cast<int>((c >> shift) & 0xFF); }
 
@@ -267,12 +251,8 @@ TEST(DevicePixels, LinearTableFogByViewDepth) {
   d->SetRenderState(D3DRS_FOGENABLE, TRUE);
   d->SetRenderState(D3DRS_FOGCOLOR, 0xFF111130);
   d->SetRenderState(D3DRS_FOGTABLEMODE, D3DFOG_LINEAR);
-  float start = 5, end = 10;
-  DWORD s, e;
-  std::memcpy(&s, &start, 4);
-  std::memcpy(&e, &end, 4);
-  d->SetRenderState(D3DRS_FOGSTART, s);
-  d->SetRenderState(D3DRS_FOGEND, e);
+  d->SetRenderState(D3DRS_FOGSTART, FloatBits(5));
+  d->SetRenderState(D3DRS_FOGEND, FloatBits(10));
   struct Case {
     float depth, f;
   };
@@ -484,12 +464,8 @@ TEST(DevicePixels, CachedAndUncachedStateGiveTheSamePicture) {
     d->SetRenderState(D3DRS_FOGENABLE, TRUE);
     d->SetRenderState(D3DRS_FOGTABLEMODE, D3DFOG_LINEAR);
     d->SetRenderState(D3DRS_FOGCOLOR, 0xFF00FF00);
-    float fogStart = 2, fogEnd = 8;
-    DWORD fs, fe;
-    std::memcpy(&fs, &fogStart, 4);
-    std::memcpy(&fe, &fogEnd, 4);
-    d->SetRenderState(D3DRS_FOGSTART, fs);
-    d->SetRenderState(D3DRS_FOGEND, fe);
+    d->SetRenderState(D3DRS_FOGSTART, FloatBits(2));
+    d->SetRenderState(D3DRS_FOGEND, FloatBits(8));
     d->SetRenderState(D3DRS_CULLMODE, D3DCULL_NONE);
     d->SetTexture(0, tex);
     d->SetTextureStageState(0, D3DTSS_ALPHAOP, D3DTOP_MODULATE);
