@@ -34,8 +34,6 @@ float Distance(const A& a, const B& b) {
   return std::sqrt(SquaredDistance(a, b));
 }
 
-bool StopsShots(PartKind kind) { return kind == kPartSolid || kind == kPartBreakable || kind == kPartGuard; }
-
 // Sparks thrown back along the heading of a shot that hit a wall, where the camera can see it.
 void SparksIfVisible(float x, float y, float z, float heading) {
   if (!g_DirectX9.IsVisible(x, y, z, 1.0f)) return;

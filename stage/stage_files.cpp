@@ -209,6 +209,10 @@ bool FindCellOf(float x, float z, int* col, int* row) {
   return false;
 }
 
+float StandingHeightAt(int col, int row) {
+  return IsOnMap(col, row) ? static_cast<float>(g_PartStatus[g_MapGrid[row][col].part].height) * 0.001f : 0.0f;
+}
+
 PartKind PartKindAt(int col, int row) {
   return IsOnMap(col, row) ? g_PartStatus[g_MapGrid[row][col].part].kind : kPartSolid;
 }

@@ -89,6 +89,12 @@ inline bool IsOnMap(int col, int row) { return col >= 0 && col < kMapSize && row
 // walkers on the map.
 PartKind PartKindAt(int col, int row);
 
+// The height that walkers and items stand at in a cell: the top of its part; 0 off the map.
+float StandingHeightAt(int col, int row);
+
+// Whether a part of this kind stops shots (solid, breakable and guard walls do).
+inline bool StopsShots(PartKind kind) { return kind == kPartSolid || kind == kPartBreakable || kind == kPartGuard; }
+
 // Adds to `used` every part that a used part can break into, over whole chains of next parts, so
 // that every part a shot can come to create has its mesh loaded before play. Ends on chains
 // that loop back.

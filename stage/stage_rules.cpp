@@ -231,6 +231,5 @@ void CStageBase::DropItem() {
   int col = 0, row = 0;
   if (!DrawItemCell(&col, &row)) return;
   const ItemType kind = rand() % kItemKinds;
-  const float height = static_cast<float>(g_PartStatus[g_MapGrid[row][col].part].height) * 0.001f;
-  CreateItem(kind, GetMesh(kMeshFirstItem + kind), CellCentreX(col), height, CellCentreZ(row));
+  CreateItem(kind, GetMesh(kMeshFirstItem + kind), CellCentreX(col), StandingHeightAt(col, row), CellCentreZ(row));
 }

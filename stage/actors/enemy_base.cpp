@@ -59,13 +59,6 @@ constexpr int kStepTimeA = 10;
 constexpr int kStepTimeB = 34;
 constexpr int kFootstepPuffs = 20;
 
-// The height an enemy stands at in a cell; 0 off the map (only where the enemy file places one
-// there).
-float StandingHeightAt(int col, int row) {
-  if (!IsOnMap(col, row)) return 0.0f;
-  return static_cast<float>(CStageBase::GetPartStatusAt(col, row).height) * 0.001f;
-}
-
 }  // namespace
 
 CEnemyBase::CEnemyBase() {

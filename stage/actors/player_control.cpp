@@ -85,7 +85,7 @@ int CPlayer::UpdateControl() {
   // The cell at the start of the frame serves the whole collision step.
   const int col = CellColumnOf(m_X);
   const int row = CellRowOf(m_Z);
-  if (IsOnMap(col, row)) m_Y = static_cast<float>(CStageBase::GetPartStatusAt(col, row).height) * 0.001f;
+  if (IsOnMap(col, row)) m_Y = StandingHeightAt(col, row);
   MoveWithWalls(col, row, m_HalfSize, dx, dz, &m_X, &m_Z);
 
   if (g_Input.IsPush(INPUT_Z) && !m_Shooting) {

@@ -22,9 +22,7 @@ constexpr int kEnemyWaitFrames = 30;
 
 bool StopsShots(float x, float z) {
   int col = 0, row = 0;
-  if (!FindCellOf(x, z, &col, &row)) return false;
-  const PartKind kind = g_PartStatus[g_MapGrid[row][col].part].kind;
-  return kind == kPartSolid || kind == kPartBreakable || kind == kPartGuard;
+  return FindCellOf(x, z, &col, &row) && ::StopsShots(g_PartStatus[g_MapGrid[row][col].part].kind);
 }
 
 float SpeedOf(const CEnemyBase& enemy) {
@@ -47,11 +45,7 @@ float DistanceSquared(const Spot& a, const Spot& b) {
   return dx * dx + dz * dz;
 }
 
-float GroundAt(float x, float z) {
-  const int col = CellColumnOf(x), row = CellRowOf(z);
-  if (!IsOnMap(col, row)) return 0.0f;
-  return static_cast<float>(g_PartStatus[g_MapGrid[row][col].part].height) * 0.001f;
-}
+float GroundAt(float x, float z) { return StandingHeightAt(CellColumnOf(x), CellRowOf(z)); }
 
 Spot DirectionStep(int direction) {
   static constexpr float kX[8] = {0, kDiagonal, 1, kDiagonal, 0, -kDiagonal, -1, -kDiagonal};

@@ -13,6 +13,8 @@
 #include "pilot/game_session.h"
 #include "pilot/pilot.h"
 #include "pilot/play_log.h"
+#include "pilot/tactics.h"
+#include "stage/stage_base.h"
 #include "support/game_globals.h"
 #include "support/temp_path.h"
 
@@ -51,6 +53,12 @@ class PilotPlay : public ::testing::Test {
     g_GameMode = LoadingMode(stage);
     g_Lives = 3;
     g_Score = 0;
+  }
+
+  // The age of the stage in play; -1 while there is none.
+  static int StageAge() {
+    const CStageBase* stage = CurrentStage();
+    return stage ? stage->m_Age : -1;
   }
 
   // One frame with the pilot's keys.

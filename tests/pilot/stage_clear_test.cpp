@@ -17,11 +17,6 @@ constexpr int kAttempts = 3;
 constexpr long kStageFrameLimit = 60 * 60 * 8;  // eight minutes of game time
 constexpr int kEnemyPoints = 2000;
 
-int StageAge() {
-  const CStageBase* stage = CurrentStage();
-  return stage ? stage->m_Age : -1;
-}
-
 class StageCleared : public PilotPlay, public ::testing::WithParamInterface<int> {
  protected:
   // From the loading mode into the play of the stage, once its object is built; the enemies it

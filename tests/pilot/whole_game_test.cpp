@@ -22,11 +22,6 @@ constexpr int kAttempts = 3;
 constexpr long kStageFrameLimit = 60 * 60 * 8;
 constexpr long kEndingFrames = 4700;
 
-int StageAge() {
-  const CStageBase* stage = CurrentStage();
-  return stage ? stage->m_Age : -1;
-}
-
 class WholeGame : public PilotPlay {
  protected:
   // Plays stage n from its loading mode until it is cleared, continuing after a loss; checks the
