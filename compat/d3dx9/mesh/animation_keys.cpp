@@ -129,8 +129,10 @@ Quat KeyQuat(const std::vector<float>& v) { return Quat{v[1], v[2], v[3], v[0]};
 void SampleKeys(const xfile::AnimationKeys& keys, double ticks, Pose& pose) {
   const auto& k = keys.keys;
   if (k.empty()) return;
-  std::size_t hi = 0;
-  while (hi < k.size() && k[hi].time <= ticks) ++hi;
+  // The first key after the time (keys are sorted by time).
+  const std::size_t hi = static_cast<std::size_t>(
+      std::upper_bound(k.begin(), k.end(), ticks, [](double t, const xfile::Key& key) { return t < key.time; }) -
+      k.begin());
   std::size_t a, b;
   float f = 0.0f;
   if (hi == 0) {

@@ -36,6 +36,8 @@ KeyframedAnimationSet::KeyframedAnimationSet(std::string name, double ticksPerSe
     }
     t.keys = std::move(keys);
   }
+  // The controller looks every animated frame up by name on each advance.
+  for (UINT i = 0; i < tracks_.size(); ++i) indexByName_.emplace(tracks_[i].frameName, i);  // first wins
   for (const Track& t : tracks_)
     for (const auto& k : t.keys)
       if (!k.keys.empty()) periodTicks_ = std::max(periodTicks_, static_cast<double>(k.keys.back().time));
@@ -57,12 +59,10 @@ HRESULT KeyframedAnimationSet::GetAnimationNameByIndex(UINT index, LPCSTR* ppNam
 
 HRESULT KeyframedAnimationSet::GetAnimationIndexByName(LPCSTR pName, UINT* pIndex) {
   if (!pName || !pIndex) return D3DERR_INVALIDCALL;
-  for (UINT i = 0; i < tracks_.size(); ++i)
-    if (tracks_[i].frameName == pName) {
-      *pIndex = i;
-      return D3D_OK;
-    }
-  return D3DERR_NOTFOUND;
+  auto it = indexByName_.find(pName);
+  if (it == indexByName_.end()) return D3DERR_NOTFOUND;
+  *pIndex = it->second;
+  return D3D_OK;
 }
 
 anim::Pose KeyframedAnimationSet::Sample(UINT animation, double position) const {

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <atomic>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -42,6 +43,7 @@ class KeyframedAnimationSet final : public ComObject<ID3DXAnimationSet> {
   double ticksPerSecond_;
   double periodTicks_ = 0;
   std::vector<Track> tracks_;
+  std::map<std::string, UINT> indexByName_;
 };
 
 }  // namespace compat

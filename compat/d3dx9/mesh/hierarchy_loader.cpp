@@ -15,22 +15,32 @@ namespace {
 namespace xf = compat::xfile;
 namespace md = compat::meshdata;
 
-void CollectFrameNames(const std::vector<xf::Frame>& frames, std::set<std::string>& names) {
-  for (const xf::Frame& f : frames) {
-    if (!f.name.empty()) names.insert(f.name);
-    CollectFrameNames(f.children, names);
+// Calls f(frame) for every frame of the file, parents before children, with a stack of its own
+// so that neither the width nor the depth of the tree reaches the call stack.
+template <typename F>
+void ForEachFileFrame(const std::vector<xf::Frame>& top, F&& f) {
+  std::vector<const xf::Frame*> stack;
+  for (auto it = top.rbegin(); it != top.rend(); ++it) stack.push_back(&*it);
+  while (!stack.empty()) {
+    const xf::Frame* frame = stack.back();
+    stack.pop_back();
+    f(*frame);
+    for (auto it = frame->children.rbegin(); it != frame->children.rend(); ++it) stack.push_back(&*it);
   }
 }
 
 // Skin weights must name frames of the file.
-void CheckSkins(const std::vector<xf::Frame>& frames, const std::set<std::string>& names) {
-  for (const xf::Frame& f : frames) {
+void CheckSkins(const std::vector<xf::Frame>& frames) {
+  std::set<std::string> names;
+  ForEachFileFrame(frames, [&](const xf::Frame& f) {
+    if (!f.name.empty()) names.insert(f.name);
+  });
+  ForEachFileFrame(frames, [&](const xf::Frame& f) {
     for (const xf::Mesh& m : f.meshes)
       for (const xf::SkinWeights& s : m.skinWeights)
         if (!names.count(s.transformNodeName))
           throw xf::ParseError("skin weights of mesh '" + m.name + "' name the missing frame '" + s.transformNodeName + "'");
-    CheckSkins(f.children, names);
-  }
+  });
 }
 
 D3DCOLORVALUE Color(float r, float g, float b, float a) { return D3DCOLORVALUE{r, g, b, a}; }
@@ -40,11 +50,25 @@ class HierarchyBuilder {
   HierarchyBuilder(DWORD options, IDirect3DDevice9* device, ID3DXAllocateHierarchy* alloc)
       : options_(options), device_(device), alloc_(alloc) {}
 
-  // Builds the frames of one level as a sibling chain; *first receives the head. Frames are
-  // linked as soon as they exist, so that a failure can destroy everything from the root.
-  HRESULT BuildLevel(const std::vector<xf::Frame>& frames, D3DXFRAME** first) {
-    D3DXFRAME** link = first;
-    for (const xf::Frame& src : frames) {
+  // Builds the top-level frames as a sibling chain whose head *first receives, and each frame's
+  // children as its child chain: a frame, its meshes, its children, then its next sibling, as the
+  // file gives them. Frames are linked as soon as they exist, so that a failure can destroy
+  // everything from the root. The levels being built wait on a stack of their own, so that
+  // neither the width nor the depth of the tree reaches the call stack.
+  HRESULT BuildTree(const std::vector<xf::Frame>& top, D3DXFRAME** first) {
+    struct Level {
+      const std::vector<xf::Frame>* frames;
+      std::size_t next;
+      D3DXFRAME** link;  // where the next frame of this level is linked
+    };
+    std::vector<Level> levels{{&top, 0, first}};
+    while (!levels.empty()) {
+      Level& level = levels.back();
+      if (level.next == level.frames->size()) {
+        levels.pop_back();
+        continue;
+      }
+      const xf::Frame& src = (*level.frames)[level.next++];
       D3DXFRAME* frame = nullptr;
       HRESULT hr = alloc_->CreateFrame(src.name.empty() ? nullptr : src.name.c_str(), &frame);
       if (FAILED(hr)) return hr;
@@ -53,8 +77,8 @@ class HierarchyBuilder {
       frame->pMeshContainer = nullptr;
       frame->pFrameSibling = nullptr;
       frame->pFrameFirstChild = nullptr;
-      *link = frame;
-      link = &frame->pFrameSibling;
+      *level.link = frame;
+      level.link = &frame->pFrameSibling;
       if (!src.name.empty()) framesByName_[src.name] = frame;
       rest_[frame] = src.transform;
       D3DXMESHCONTAINER** containerLink = &frame->pMeshContainer;
@@ -67,8 +91,7 @@ class HierarchyBuilder {
         *containerLink = container;
         containerLink = &container->pNextMeshContainer;
       }
-      hr = BuildLevel(src.children, &frame->pFrameFirstChild);
-      if (FAILED(hr)) return hr;
+      if (!src.children.empty()) levels.push_back({&src.children, 0, &frame->pFrameFirstChild});
     }
     return S_OK;
   }
@@ -131,12 +154,23 @@ class HierarchyBuilder {
     const DWORD fvf = data.fvf;
     const DWORD vertices = data.NumVertices();
 
+    // Weights name file positions; every vertex split from a position shares its weights.
+    std::vector<std::vector<DWORD>> splits;
+    if (!src.skinWeights.empty()) {
+      splits.resize(src.positions.size());
+      for (DWORD v = 0; v < origin.size(); ++v) splits[origin[v]].push_back(v);
+      for (const xf::SkinWeights& s : src.skinWeights)
+        for (std::uint32_t position : s.vertexIndices) {
+          influences_ += splits[position].size();
+          if (influences_ > xf::kMaxSkinInfluences)
+            throw xf::ParseError("the skin weights make more than " + std::to_string(xf::kMaxSkinInfluences) +
+                                 " vertex influences");
+        }
+    }
+
     auto* mesh = new compat::D3DXMeshImpl(std::move(data), options, device_);
     ID3DXSkinInfo* skin = nullptr;
     if (!src.skinWeights.empty()) {
-      // Weights name file positions; every vertex split from a position shares its weights.
-      std::vector<std::vector<DWORD>> splits(src.positions.size());
-      for (DWORD v = 0; v < origin.size(); ++v) splits[origin[v]].push_back(v);
       D3DXCreateSkinInfoFVF(vertices, fvf, static_cast<DWORD>(src.skinWeights.size()), &skin);
       for (DWORD b = 0; b < src.skinWeights.size(); ++b) {
         const xf::SkinWeights& s = src.skinWeights[b];
@@ -194,6 +228,7 @@ class HierarchyBuilder {
   ID3DXAllocateHierarchy* alloc_;
   std::map<std::string, D3DXFRAME*> framesByName_;
   std::map<D3DXFRAME*, xf::Mat4> rest_;
+  std::size_t influences_ = 0;
 };
 
 }  // namespace
@@ -208,9 +243,7 @@ HRESULT D3DXLoadMeshHierarchyFromXA(LPCSTR Filename, DWORD MeshOptions, IDirect3
   xf::File file;
   try {
     file = xf::ParseFile(Filename);
-    std::set<std::string> names;
-    CollectFrameNames(file.frames, names);
-    CheckSkins(file.frames, names);
+    CheckSkins(file.frames);
   } catch (const xf::ParseError& e) {
     std::fprintf(stderr, "X file %s: %s\n", Filename, e.what());
     return E_FAIL;
@@ -224,7 +257,11 @@ HRESULT D3DXLoadMeshHierarchyFromXA(LPCSTR Filename, DWORD MeshOptions, IDirect3
   D3DXFRAME* root = nullptr;
   HRESULT hr;
   try {
-    hr = builder.BuildLevel(file.frames, &root);
+    hr = builder.BuildTree(file.frames, &root);
+  } catch (const xf::ParseError& e) {
+    if (root) D3DXFrameDestroy(root, pAlloc);
+    std::fprintf(stderr, "X file %s: %s\n", Filename, e.what());
+    return E_FAIL;
   } catch (...) {
     if (root) D3DXFrameDestroy(root, pAlloc);
     throw;
@@ -245,19 +282,30 @@ HRESULT D3DXLoadMeshHierarchyFromXA(LPCSTR Filename, DWORD MeshOptions, IDirect3
 }
 
 D3DXFRAME* D3DXFrameFind(const D3DXFRAME* pFrameRoot, LPCSTR Name) {
-  for (const D3DXFRAME* f = pFrameRoot; f; f = f->pFrameSibling) {
-    if (Name && f->Name && std::strcmp(f->Name, Name) == 0) return const_cast<D3DXFRAME*>(f);
-    if (D3DXFRAME* found = D3DXFrameFind(f->pFrameFirstChild, Name)) return found;
+  if (!Name) return nullptr;
+  // Depth first with a stack of our own: a frame's children wait above its next sibling.
+  std::vector<const D3DXFRAME*> stack;
+  if (pFrameRoot) stack.push_back(pFrameRoot);
+  while (!stack.empty()) {
+    const D3DXFRAME* f = stack.back();
+    stack.pop_back();
+    if (f->Name && std::strcmp(f->Name, Name) == 0) return const_cast<D3DXFRAME*>(f);
+    if (f->pFrameSibling) stack.push_back(f->pFrameSibling);
+    if (f->pFrameFirstChild) stack.push_back(f->pFrameFirstChild);
   }
   return nullptr;
 }
 
 HRESULT D3DXFrameDestroy(D3DXFRAME* pFrameRoot, ID3DXAllocateHierarchy* pAlloc) {
   if (!pFrameRoot || !pAlloc) return D3DERR_INVALIDCALL;
-  D3DXFRAME* f = pFrameRoot;
-  while (f) {
-    D3DXFRAME* next = f->pFrameSibling;
-    if (f->pFrameFirstChild) D3DXFrameDestroy(f->pFrameFirstChild, pAlloc);
+  // The links of a frame are read before it is freed; the frames still to free wait on a stack of
+  // their own, so that no tree is too wide or too deep to free.
+  std::vector<D3DXFRAME*> stack{pFrameRoot};
+  while (!stack.empty()) {
+    D3DXFRAME* f = stack.back();
+    stack.pop_back();
+    if (f->pFrameSibling) stack.push_back(f->pFrameSibling);
+    if (f->pFrameFirstChild) stack.push_back(f->pFrameFirstChild);
     D3DXMESHCONTAINER* c = f->pMeshContainer;
     while (c) {
       D3DXMESHCONTAINER* nextContainer = c->pNextMeshContainer;
@@ -265,7 +313,6 @@ HRESULT D3DXFrameDestroy(D3DXFRAME* pFrameRoot, ID3DXAllocateHierarchy* pAlloc) 
       c = nextContainer;
     }
     pAlloc->DestroyFrame(f);
-    f = next;
   }
   return D3D_OK;
 }

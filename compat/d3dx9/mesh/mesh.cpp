@@ -61,9 +61,10 @@ HRESULT D3DXMeshImpl::DrawSubset(DWORD AttribId) {
   const DWORD* indices = nullptr;
   UINT faces = 0, minVertex = 0, numVertices = 0;
   if (!data_.table.empty()) {
-    auto it = std::find_if(data_.table.begin(), data_.table.end(),
-                           [&](const meshdata::AttributeRange& r) { return r.attribId == AttribId; });
-    if (it == data_.table.end() || it->faceCount == 0) return D3D_OK;
+    // The table is built from faces sorted by attribute, so its ranges are in attribute order.
+    auto it = std::lower_bound(data_.table.begin(), data_.table.end(), AttribId,
+                               [](const meshdata::AttributeRange& r, DWORD id) { return r.attribId < id; });
+    if (it == data_.table.end() || it->attribId != AttribId || it->faceCount == 0) return D3D_OK;
     indices = &data_.indices[static_cast<std::size_t>(it->faceStart) * 3];
     faces = it->faceCount;
     minVertex = it->vertexStart;

@@ -159,7 +159,7 @@ class TreeParser {
   }
 
   Node ParseObject(int depth) {
-    if (depth > 64) lex_.Fail("objects nested too deeply");
+    if (depth > kMaxDepth) lex_.Fail("objects nested too deeply");
     Count();
     Node n;
     n.type = tok_.text;
@@ -296,6 +296,7 @@ class Builder {
         f.frames.push_back(ReadFrame(n, 0));
       } else if (n.type == "Mesh") {
         if (!n.name.empty() && referenced_.count(n.name)) continue;
+        Charge(frames_, 1, kMaxFrames, "frames", n);
         Frame holder;
         holder.meshes.push_back(ReadMesh(n));
         f.frames.push_back(std::move(holder));
@@ -321,6 +322,13 @@ class Builder {
     return Reader(n);
   }
 
+  // Adds `add` to one of the file's counts, refusing the file past `max`; called before the
+  // allocation that the count guards.
+  void Charge(std::size_t& count, std::size_t add, std::size_t max, const char* what, const Node& at) {
+    if (add > max - count) Reader(at).Fail("the file makes more than " + std::to_string(max) + " " + what);
+    count += add;
+  }
+
   void CollectReferences(const Node& n) {
     for (const Node& c : n.children) {
       if (c.isReference && n.type == "Frame") referenced_.insert({c.name, true});
@@ -335,6 +343,7 @@ class Builder {
   }
 
   Frame ReadFrame(const Node& n, int depth) {
+    Charge(frames_, 1, kMaxFrames, "frames", n);
     Frame fr;
     fr.name = n.name;
     for (const Node& c : n.children) {
@@ -372,6 +381,7 @@ class Builder {
   }
 
   Mesh ReadMesh(const Node& n) {
+    Charge(meshes_, 1, kMaxMeshes, "meshes", n);
     Reader r = Read(n);
     Mesh m;
     m.name = n.name;
@@ -383,6 +393,7 @@ class Builder {
     m.faces.resize(nf);
     for (auto& face : m.faces) {
       std::uint32_t k = r.Count("nFaceVertexIndices", 1);
+      Charge(corners_, k, kMaxCorners, "face corners", n);
       face.resize(k);
       for (std::uint32_t& idx : face) {
         idx = r.Uint("faceVertexIndices");
@@ -451,6 +462,7 @@ class Builder {
   void ReadMaterialList(const Node& n, Mesh& m) {
     Reader r = Read(n);
     std::uint32_t nm = r.Uint("nMaterials");
+    if (nm > kMaxMaterials) r.Fail("more than " + std::to_string(kMaxMaterials) + " materials");
     std::uint32_t ni = r.Count("nFaceIndexes", 1);
     std::vector<std::uint32_t> idx(ni);
     for (std::uint32_t& v : idx) {
@@ -477,6 +489,8 @@ class Builder {
   }
 
   void ReadSkinWeights(const Node& n, Mesh& m) {
+    if (m.skinWeights.size() >= kMaxBones)
+      Reader(n).Fail("mesh has more than " + std::to_string(kMaxBones) + " skin weights");
     Reader r = Read(n);
     SkinWeights s;
     s.transformNodeName = r.String("transformNodeName");
@@ -493,6 +507,7 @@ class Builder {
   }
 
   AnimationSet ReadAnimationSet(const Node& n) {
+    Charge(sets_, 1, kMaxAnimationSets, "animation sets", n);
     AnimationSet set;
     set.name = n.name;
     for (const Node& c : n.children) {
@@ -502,6 +517,7 @@ class Builder {
   }
 
   Animation ReadAnimation(const Node& n) {
+    Charge(animations_, 1, kMaxAnimations, "animations", n);
     Animation a;
     a.name = n.name;
     for (const Node& c : n.children) {
@@ -532,6 +548,7 @@ class Builder {
     }
     k.type = static_cast<KeyType>(type);
     std::uint32_t nk = r.Count("nKeys", 2 + want);
+    Charge(keys_, nk, kMaxKeys, "animation keys", n);
     k.keys.resize(nk);
     for (Key& key : k.keys) {
       key.time = r.Uint("time");
@@ -548,6 +565,7 @@ class Builder {
   std::map<std::string, const Node*> named_;
   std::map<std::string, bool> referenced_;
   std::size_t built_ = 0;
+  std::size_t frames_ = 0, meshes_ = 0, corners_ = 0, sets_ = 0, animations_ = 0, keys_ = 0;
 };
 
 // Template bodies contain brackets and other characters the data lexer refuses; they are removed

@@ -13,6 +13,7 @@
 #pragma once
 
 #include <array>
+#include <cstddef>
 #include <cstdint>
 #include <stdexcept>
 #include <string>
@@ -26,6 +27,24 @@ using Vec4 = std::array<float, 4>;
 using Mat4 = std::array<float, 16>;  // row-major, row vectors: translation in elements 12..14
 
 Mat4 IdentityMat4();
+
+// Objects nest at most this deep, so the object parser's recursion stays shallow whatever the file.
+inline constexpr int kMaxDepth = 64;
+// What the hierarchy built from one file may hold. The game's meshes have a handful of frames,
+// meshes and materials, some thousands of corners and a few animation sets; these limits are far
+// above that and keep the frame walks, the per-frame animation and skinning work and the memory of
+// one object small.
+inline constexpr std::size_t kMaxFrames = 10'000;
+inline constexpr std::size_t kMaxMeshes = 1'024;        // built, a referenced mesh once for each reference
+inline constexpr std::size_t kMaxCorners = 1'000'000;   // face corners of all meshes built: bounds vertices and triangles
+inline constexpr std::size_t kMaxMaterials = 1'024;     // of one mesh: its attribute ranges and draws
+inline constexpr std::size_t kMaxBones = 1'024;         // skin weights of one mesh
+inline constexpr std::size_t kMaxAnimationSets = 256;   // each becomes a controller track
+inline constexpr std::size_t kMaxAnimations = 16'384;   // of all sets
+inline constexpr std::size_t kMaxKeys = 500'000;        // of all animations
+// Skin influences of all meshes once their vertices are split by normal: every vertex made from a
+// weighted position carries that weight, so a position shared by many faces multiplies them.
+inline constexpr std::size_t kMaxSkinInfluences = 1'000'000;
 
 // Any malformed input: the message says what and where.
 class ParseError : public std::runtime_error {

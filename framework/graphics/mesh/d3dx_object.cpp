@@ -5,6 +5,8 @@
 #include <cstdlib>
 #include <cstring>
 #include <mutex>
+#include <string_view>
+#include <unordered_map>
 
 #include "framework/graphics/directx9.h"
 
@@ -87,7 +89,19 @@ void CD3DXObject::Load(const char* file) {
 }
 
 void CD3DXObject::LinkBones() {
-  ForEachContainer(m_Root, [this](MeshContainerEx* c, FrameEx*) {
+  // Each bone's frame as D3DXFrameFind would find it (the first in the order a frame, its
+  // children, its siblings), looked up once for all bones instead of walking the tree per bone.
+  std::unordered_map<std::string_view, FrameEx*> frameByName;
+  std::vector<FrameEx*> stack;
+  if (m_Root) stack.push_back(m_Root);
+  while (!stack.empty()) {
+    FrameEx* f = stack.back();
+    stack.pop_back();
+    if (f->Name) frameByName.emplace(f->Name, f);
+    if (f->pFrameSibling) stack.push_back(static_cast<FrameEx*>(f->pFrameSibling));
+    if (f->pFrameFirstChild) stack.push_back(static_cast<FrameEx*>(f->pFrameFirstChild));
+  }
+  ForEachContainer(m_Root, [&](MeshContainerEx* c, FrameEx*) {
     if (!c->pSkinInfo) return;
     const DWORD bones = c->pSkinInfo->GetNumBones();
     delete[] c->boneMatrixPointers;
@@ -95,9 +109,9 @@ void CD3DXObject::LinkBones() {
     DWORD i = 0;
     for (; i < bones; ++i) {
       LPCSTR name = c->pSkinInfo->GetBoneName(i);
-      D3DXFRAME* frame = name ? D3DXFrameFind(m_Root, name) : nullptr;
-      if (!frame) break;
-      c->boneMatrixPointers[i] = &static_cast<FrameEx*>(frame)->CombinedTransformationMatrix;
+      auto found = name ? frameByName.find(name) : frameByName.end();
+      if (found == frameByName.end()) break;
+      c->boneMatrixPointers[i] = &found->second->CombinedTransformationMatrix;
     }
     for (; i < bones; ++i) c->boneMatrixPointers[i] = IdentityMatrix();
   });
@@ -152,16 +166,29 @@ void CD3DXObject::SetAnimation(DWORD track, float fadeDuration) {
   m_Records.push_back(AnimationRecord{track, static_cast<float>(m_Time), fadeDuration, 0.0f});
 }
 
-void CD3DXObject::UpdateFrame(FrameEx* frame, const D3DXMATRIX& parent) {
-  for (; frame; frame = static_cast<FrameEx*>(frame->pFrameSibling)) {
-    D3DXMatrixMultiply(&frame->CombinedTransformationMatrix, &frame->TransformationMatrix, &parent);
-    UpdateFrame(static_cast<FrameEx*>(frame->pFrameFirstChild), frame->CombinedTransformationMatrix);
+void CD3DXObject::UpdateFrames() {
+  // Every frame's combined matrix is its own times its parent's (the world matrix for the top
+  // level). The chains still to do wait on a stack of their own with their parent's matrix.
+  struct Chain {
+    FrameEx* first;
+    const D3DXMATRIX* parent;
+  };
+  std::vector<Chain> stack;
+  if (m_Root) stack.push_back({m_Root, &m_World});
+  while (!stack.empty()) {
+    const Chain chain = stack.back();
+    stack.pop_back();
+    for (FrameEx* f = chain.first; f; f = static_cast<FrameEx*>(f->pFrameSibling)) {
+      D3DXMatrixMultiply(&f->CombinedTransformationMatrix, &f->TransformationMatrix, chain.parent);
+      if (f->pFrameFirstChild)
+        stack.push_back({static_cast<FrameEx*>(f->pFrameFirstChild), &f->CombinedTransformationMatrix});
+    }
   }
 }
 
 void CD3DXObject::Update() {
   CDirectX9::SafeSetTransform(D3DTS_WORLD, &m_World);
-  UpdateFrame(m_Root, m_World);
+  UpdateFrames();
   if (!m_Controller) return;
 
   // A record fully faded in hides every older one.
@@ -299,14 +326,14 @@ D3DXMATRIX CD3DXObject::GetFrameMatrix(const char* name) {
   D3DXMatrixIdentity(&result);
   if (!name) return result;
   // A frame, then its sibling chain, then its children; the last match wins.
-  struct Walk {
-    static void Visit(FrameEx* f, const char* name, D3DXMATRIX& result) {
-      if (!f) return;
-      if (f->Name && std::strcmp(f->Name, name) == 0) result = f->CombinedTransformationMatrix;
-      Visit(static_cast<FrameEx*>(f->pFrameSibling), name, result);
-      Visit(static_cast<FrameEx*>(f->pFrameFirstChild), name, result);
-    }
-  };
-  Walk::Visit(m_Root, name, result);
+  std::vector<FrameEx*> stack;
+  if (m_Root) stack.push_back(m_Root);
+  while (!stack.empty()) {
+    FrameEx* f = stack.back();
+    stack.pop_back();
+    if (f->Name && std::strcmp(f->Name, name) == 0) result = f->CombinedTransformationMatrix;
+    if (f->pFrameFirstChild) stack.push_back(static_cast<FrameEx*>(f->pFrameFirstChild));
+    if (f->pFrameSibling) stack.push_back(static_cast<FrameEx*>(f->pFrameSibling));
+  }
   return result;
 }

@@ -113,17 +113,24 @@ class CD3DXObject {
  private:
   void LinkBones();
   void CreateBoundingSphere();
-  void UpdateFrame(FrameEx* frame, const D3DXMATRIX& parent);
+  void UpdateFrames();
   void DrawContainer(MeshContainerEx* container, FrameEx* frame);
   bool IsContainerVisible(const MeshContainerEx* container, const FrameEx* frame) const;
 };
 
 template <typename F>
 void CD3DXObject::ForEachContainer(FrameEx* frame, F&& f) {
-  if (!frame) return;
-  for (auto* c = frame->pMeshContainer; c; c = c->pNextMeshContainer) f(static_cast<MeshContainerEx*>(c), frame);
-  ForEachContainer(static_cast<FrameEx*>(frame->pFrameSibling), f);
-  ForEachContainer(static_cast<FrameEx*>(frame->pFrameFirstChild), f);
+  // The frames still to visit wait on a stack of their own, a sibling above its elder's first
+  // child, so that no hierarchy is too wide or too deep to walk.
+  std::vector<FrameEx*> stack;
+  if (frame) stack.push_back(frame);
+  while (!stack.empty()) {
+    FrameEx* at = stack.back();
+    stack.pop_back();
+    for (auto* c = at->pMeshContainer; c; c = c->pNextMeshContainer) f(static_cast<MeshContainerEx*>(c), at);
+    if (at->pFrameFirstChild) stack.push_back(static_cast<FrameEx*>(at->pFrameFirstChild));
+    if (at->pFrameSibling) stack.push_back(static_cast<FrameEx*>(at->pFrameSibling));
+  }
 }
 
 // The program's hierarchy allocator: frames and containers for one object.
