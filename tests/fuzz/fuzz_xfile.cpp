@@ -11,9 +11,14 @@
 
 namespace {
 
-// Draws every mesh once and moves the animation, as the game does after loading.
-void Use(D3DXFRAME* frame) {
-  for (; frame; frame = frame->pFrameSibling) {
+// Draws every mesh once and moves the animation, as the game does after loading. The frames
+// wait on a stack of their own: a hierarchy may be as wide and as deep as the loader allows.
+void Use(D3DXFRAME* root) {
+  std::vector<D3DXFRAME*> stack;
+  if (root) stack.push_back(root);
+  while (!stack.empty()) {
+    D3DXFRAME* frame = stack.back();
+    stack.pop_back();
     for (D3DXMESHCONTAINER* c = frame->pMeshContainer; c; c = c->pNextMeshContainer) {
       ID3DXMesh* mesh = c->MeshData.pMesh;
       DWORD count = 0;
@@ -22,7 +27,8 @@ void Use(D3DXFRAME* frame) {
       if (count > 0 && SUCCEEDED(mesh->GetAttributeTable(table.data(), &count)))
         for (const D3DXATTRIBUTERANGE& range : table) mesh->DrawSubset(range.AttribId);
     }
-    Use(frame->pFrameFirstChild);
+    if (frame->pFrameSibling) stack.push_back(frame->pFrameSibling);
+    if (frame->pFrameFirstChild) stack.push_back(frame->pFrameFirstChild);
   }
 }
 

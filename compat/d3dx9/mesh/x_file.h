@@ -41,7 +41,7 @@ inline constexpr std::size_t kMaxMaterials = 1'024;     // of one mesh: its attr
 inline constexpr std::size_t kMaxBones = 1'024;         // skin weights of one mesh
 inline constexpr std::size_t kMaxAnimationSets = 256;   // each becomes a controller track
 inline constexpr std::size_t kMaxAnimations = 16'384;   // of all sets
-inline constexpr std::size_t kMaxKeys = 500'000;        // of all animations
+inline constexpr std::size_t kMaxKeys = 100'000;        // of all animations
 // Skin influences of all meshes once their vertices are split by normal: every vertex made from a
 // weighted position carries that weight, so a position shared by many faces multiplies them.
 inline constexpr std::size_t kMaxSkinInfluences = 1'000'000;

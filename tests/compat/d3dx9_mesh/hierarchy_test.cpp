@@ -12,6 +12,8 @@
 
 #include "compat/d3dx9_mesh/fake_device.h"
 #include "compat/d3dx9_mesh/plain_allocator.h"
+#include "compat/d3dx9_mesh/small_stack.h"
+#include "compat/d3dx9/mesh/x_file.h"
 
 namespace {
 
@@ -304,6 +306,105 @@ Frame B { Mesh { 3; 0;0;0;, 1;0;0;, 0;1;0;; 1; 3;0,1,2;; } })";
   alloc.throwContainerAt = 1;
   EXPECT_THROW(Load(two), const char*);
   EXPECT_EQ(root, nullptr);
+}
+
+// Frames 60 deep, each level also holding leaves, with a name met twice: built in file order,
+// found first-in-depth-first order, freed to the last frame.
+TEST_F(HierarchyTest, WideAndDeepTreesKeepFileOrderAndFreeEverything) {
+  const int depth = 60, leaves = 150;
+  std::string text = "xof 0303txt 0032\n";
+  for (int d = 0; d < depth; ++d) {
+    text += "Frame D" + std::to_string(d) + " {\n";
+    for (int i = 0; i < leaves; ++i) text += "Frame L" + std::to_string(d) + "_" + std::to_string(i) + " {}\n";
+  }
+  text += "Frame Twin { Mesh { 3; 0;0;0;, 1;0;0;, 0;1;0;; 1; 3;0,1,2;; } }\n" + std::string(depth, '}') + "\nFrame Twin {}\n";
+  ASSERT_EQ(Load(text), D3D_OK);
+  EXPECT_EQ(alloc.frames, depth * (leaves + 1) + 2);
+  EXPECT_EQ(alloc.containers, 1);
+  D3DXFRAME* deepest = D3DXFrameFind(root, "D59");
+  ASSERT_NE(deepest, nullptr);
+  ASSERT_NE(deepest->pFrameFirstChild, nullptr);
+  EXPECT_STREQ(deepest->pFrameFirstChild->Name, "L59_0");
+  D3DXFRAME* last = deepest->pFrameFirstChild;
+  while (last->pFrameSibling) last = last->pFrameSibling;
+  EXPECT_STREQ(last->Name, "Twin");
+  EXPECT_EQ(D3DXFrameFind(root, "Twin"), last);  // the nested one comes before the top-level one
+  ASSERT_NE(root->pFrameSibling, nullptr);
+  EXPECT_STREQ(root->pFrameSibling->Name, "Twin");
+}
+
+// A position used by many faces, each corner with its own normal, becomes one vertex per face:
+// weights on that position are multiplied by the splits, and past the influence limit the file
+// is refused before the skin is made.
+TEST_F(HierarchyTest, SkinWeightsMultipliedBySplitVerticesAreBounded) {
+  auto file = [](int bones) {
+    const int faces = 1000, refs = 1000;  // bones × refs × faces influences
+    std::string text = "xof 0303txt 0032\nFrame Root { Frame B0 {} Frame B1 {}\nMesh { 3; 0;0;0;, 1;0;0;, 0;1;0;; " +
+                       std::to_string(faces) + ";";
+    for (int f = 0; f < faces; ++f) text += "3;0,1,2,";
+    text += "; MeshNormals { " + std::to_string(faces * 3) + ";";
+    for (int i = 0; i < faces * 3; ++i) text += "0;0;" + std::to_string(i + 1) + ",";
+    text += "; " + std::to_string(faces) + ";";
+    for (int f = 0; f < faces; ++f)
+      text += "3;" + std::to_string(3 * f) + "," + std::to_string(3 * f + 1) + "," + std::to_string(3 * f + 2) + ",";
+    text += "; }\n";
+    for (int b = 0; b < bones; ++b) {
+      text += "SkinWeights { \"B" + std::to_string(b) + "\"; " + std::to_string(refs) + ";";
+      for (int i = 0; i < refs; ++i) text += "0,";
+      text += ";";
+      for (int i = 0; i < refs; ++i) text += "0.5,";
+      text += "; 1,0,0,0, 0,1,0,0, 0,0,1,0, 0,0,0,1;; }\n";
+    }
+    return text + "} }";
+  };
+  static_assert(compat::xfile::kMaxSkinInfluences == 1'000'000, "one bone reaches the limit, two pass it");
+  ASSERT_EQ(Load(file(1)), D3D_OK);
+  D3DXMESHCONTAINER* c = root->pMeshContainer;
+  ASSERT_NE(c, nullptr);
+  EXPECT_EQ(c->pSkinInfo->GetNumBoneInfluences(0), 1'000'000u);
+  D3DXFrameDestroy(root, &alloc);
+  root = nullptr;
+  EXPECT_EQ(Load(file(2)), E_FAIL);
+  EXPECT_EQ(root, nullptr);
+}
+
+// Trees made by hand far wider and deeper than a file may give are searched and freed on a small
+// stack: the walks keep their own.
+TEST(FrameWalks, LongFrameChainsAreSearchedAndFreed) {
+  const int kLength = 100'000;
+  for (bool deep : {true, false}) {
+    PlainAllocator alloc;
+    D3DXFRAME* root = nullptr;
+    D3DXFRAME** link = &root;
+    for (int i = 0; i < kLength; ++i) {
+      alloc.CreateFrame(i == kLength - 1 ? "Last" : nullptr, link);
+      link = deep ? &(*link)->pFrameFirstChild : &(*link)->pFrameSibling;
+    }
+    D3DXFRAME* last = nullptr;
+    D3DXFRAME* missing = root;
+    HRESULT destroyed = E_FAIL;
+    RunOnSmallStack([&] {
+      last = D3DXFrameFind(root, "Last");
+      missing = D3DXFrameFind(root, "Missing");
+      destroyed = D3DXFrameDestroy(root, &alloc);
+    });
+    ASSERT_NE(last, nullptr);
+    EXPECT_EQ(missing, nullptr);
+    EXPECT_EQ(destroyed, D3D_OK);
+  }
+}
+
+// A file as wide as the limits allow loads and frees on a small stack.
+TEST_F(HierarchyTest, WidestFileLoadsOnASmallStack) {
+  std::string text = "xof 0303txt 0032\n";
+  for (std::size_t i = 0; i < compat::xfile::kMaxFrames; ++i) text += "Frame {}\n";
+  HRESULT hr = E_FAIL;
+  RunOnSmallStack([&] {
+    hr = Load(text);
+    if (SUCCEEDED(hr)) D3DXFrameDestroy(root, &alloc);
+    root = nullptr;
+  });
+  EXPECT_EQ(hr, D3D_OK);
 }
 
 TEST(SkinInfo, UpdateSkinnedMeshSumsWeightedBoneTransforms) {

@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cctype>
 #include <string>
 
 namespace {
@@ -10,6 +11,7 @@ namespace {
 using compat::xfile::File;
 using compat::xfile::Parse;
 using compat::xfile::ParseError;
+using namespace compat::xfile;
 
 const char* kHierarchy = R"(xof 0303txt 0032
 // a comment
@@ -116,6 +118,21 @@ TEST_P(XFileMalformed, ThrowsParseError) {
 const std::string kH = "xof 0303txt 0032\n";
 const std::string kTri = "Mesh M { 3; 0;0;0;, 1;0;0;, 0;1;0;; 1; 3;0,1,2;; ";
 
+// "truncated mesh data" is listed as TruncatedMeshData.
+std::string CaseName(const ::testing::TestParamInfo<BadCase>& info) {
+  std::string name;
+  bool upper = true;
+  for (const char* c = info.param.what; *c; ++c) {
+    if (!std::isalnum(static_cast<unsigned char>(*c))) {
+      upper = true;
+    } else {
+      name += upper ? static_cast<char>(std::toupper(static_cast<unsigned char>(*c))) : *c;
+      upper = false;
+    }
+  }
+  return name;
+}
+
 INSTANTIATE_TEST_SUITE_P(
     Cases, XFileMalformed,
     ::testing::Values(
@@ -143,7 +160,8 @@ INSTANTIATE_TEST_SUITE_P(
         BadCase{"unknown key type", kH + "AnimationSet S { Animation { {F} AnimationKey { 3; 1; 0;3;0,0,0;;; } } }"},
         BadCase{"key value count", kH + "AnimationSet S { Animation { {F} AnimationKey { 2; 1; 0;4;0,0,0,0;;; } } }"},
         BadCase{"unterminated string", kH + "Material M { 1;1;1;1;; 0; 0;0;0;; 0;0;0;; TextureFilename { \"abc } }"},
-        BadCase{"stray character", kH + "Frame F { @ }"}));
+        BadCase{"stray character", kH + "Frame F { @ }"}),
+    CaseName);
 
 // A file may hold and build only so much: one mesh of 1,000 vertices referenced by 700 frames
 // would build 2.1 million values (the same with 5,000 references made 15 million vertices).
@@ -162,6 +180,65 @@ TEST(XFileParse, RefusesAFileThatBuildsTooMuch) {
     ADD_FAILURE() << "no error";
   } catch (const ParseError& e) {
     EXPECT_NE(std::string(e.what()).find("builds more than"), std::string::npos) << e.what();
+  }
+}
+
+
+std::string Repeat(std::size_t count, const std::string& piece) {
+  std::string s;
+  s.reserve(count * piece.size());
+  for (std::size_t i = 0; i < count; ++i) s += piece;
+  return s;
+}
+
+const std::string kIdentity = "1,0,0,0, 0,1,0,0, 0,0,1,0, 0,0,0,1;;";
+const std::string kMaterial = "Material { 1;1;1;1;; 0; 0;0;0;; 0;0;0;; }\n";
+
+std::string Siblings(std::size_t n) { return kH + Repeat(n, "Frame {}\n"); }
+std::string Nested(std::size_t depth) { return kH + Repeat(depth, "Frame {") + Repeat(depth, "}"); }
+std::string MeshReferences(std::size_t n) { return kH + "Mesh T { 3; 0;0;0;, 1;0;0;, 0;1;0;; 1; 3;0,1,2;; }\n" + Repeat(n, "Frame { { T } }\n"); }
+std::string Corners(std::size_t n) { return kH + "Mesh { 3; 0;0;0;, 1;0;0;, 0;1;0;; 1; " + std::to_string(n) + ";" + Repeat(n, "0,") + ";; }"; }
+std::string Materials(std::size_t n) {
+  return kH + kTri + "MeshMaterialList { " + std::to_string(n) + "; 1; 0;;\n" + Repeat(n, kMaterial) + "} }";
+}
+std::string Bones(std::size_t n) {
+  return kH + "Frame B {}\n" + kTri + Repeat(n, "SkinWeights { \"B\"; 1; 0; 1.0; " + kIdentity + " }\n") + "}";
+}
+std::string Sets(std::size_t n) { return kH + Repeat(n, "AnimationSet {}\n"); }
+std::string Animations(std::size_t n) { return kH + "AnimationSet { " + Repeat(n, "Animation { {F} }\n") + "}"; }
+std::string Keys(std::size_t n) {
+  return kH + "AnimationSet { Animation { {F} AnimationKey { 1; " + std::to_string(n) + "; " +
+         Repeat(n, "0;3;1,1,1;;,") + "; } } }";
+}
+
+struct LimitCase {
+  const char* what;  // as the refusal names it
+  std::size_t limit;
+  std::string (*make)(std::size_t);
+};
+
+// Each limit takes a file at it and refuses one past it, naming what there was too much of.
+TEST(XFileParse, LimitsTakeWhatTheyAllowAndRefuseOneMore) {
+  const LimitCase cases[] = {
+      {"frames", kMaxFrames, Siblings},
+      {"nested too deeply", kMaxDepth + 1, Nested},
+      {"meshes", kMaxMeshes, MeshReferences},
+      {"face corners", kMaxCorners, Corners},
+      {"materials", kMaxMaterials, Materials},
+      {"skin weights", kMaxBones, Bones},
+      {"animation sets", kMaxAnimationSets, Sets},
+      {"animations", kMaxAnimations, Animations},
+      {"animation keys", kMaxKeys, Keys},
+  };
+  for (const LimitCase& c : cases) {
+    SCOPED_TRACE(c.what);
+    EXPECT_NO_THROW(Parse(c.make(c.limit)));
+    try {
+      Parse(c.make(c.limit + 1));
+      ADD_FAILURE() << "no error";
+    } catch (const ParseError& e) {
+      EXPECT_NE(std::string(e.what()).find(c.what), std::string::npos) << e.what();
+    }
   }
 }
 

@@ -3,6 +3,7 @@
 #include <cstring>
 #include <sstream>
 
+#include "compat/d3dx9_mesh/small_stack.h"
 #include "framework/mesh/mesh_fixture.h"
 
 namespace {
@@ -392,3 +393,44 @@ TEST_F(MeshFixture, MissingTextureThrowsItsNameAndLeaksNothing) {
 }
 
 }  // namespace
+
+namespace {
+
+// An object whose hierarchy is made by hand, far wider or deeper than any file may give.
+class HandMadeObject : public CD3DXObject {
+ public:
+  void Graft(FrameEx* root) { m_Root = root; }
+};
+
+}  // namespace
+
+// Updating, culling, drawing, searching, blending and freeing walk the frames on a small stack:
+// the walks keep their own.
+TEST_F(MeshFixture, LongFrameChainsAreWalkedWithoutTheCallStack) {
+  const int kLength = 100'000;
+  for (bool deep : {true, false}) {
+    HandMadeObject object;
+    FrameEx* root = nullptr;
+    FrameEx* at = nullptr;
+    for (int i = 0; i < kLength; ++i) {
+      auto* f = new FrameEx;
+      D3DXMatrixTranslation(&f->TransformationMatrix, deep ? 1.0f : 0.0f, 0, 0);
+      if (i == kLength - 1) f->Name = new char[5]{'L', 'a', 's', 't', '\0'};
+      if (!root) root = f;
+      else if (deep) at->pFrameFirstChild = f;
+      else at->pFrameSibling = f;
+      at = f;
+    }
+    object.Graft(root);
+    D3DXMATRIX last;
+    RunOnSmallStack([&] {
+      object.Update();
+      object.Render();
+      object.SetAlpha(0.5f);
+      last = object.GetFrameMatrix("Last");
+      object.Release();
+    });
+    EXPECT_FLOAT_EQ(last._41, deep ? static_cast<float>(kLength) : 0.0f);
+    EXPECT_EQ(object.GetRoot(), nullptr);
+  }
+}
