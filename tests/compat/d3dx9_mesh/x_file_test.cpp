@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <cctype>
+#include <ostream>
 #include <string>
 
 namespace {
@@ -108,6 +109,9 @@ struct BadCase {
   const char* what;
   std::string text;
 };
+
+// Listed by what is wrong, not as a dump of the case's bytes.
+void PrintTo(const BadCase& c, std::ostream* os) { *os << c.what; }
 
 class XFileMalformed : public ::testing::TestWithParam<BadCase> {};
 
