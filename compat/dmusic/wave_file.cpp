@@ -3,6 +3,7 @@
 
 #include <SDL.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
@@ -14,11 +15,21 @@ namespace compat {
 
 namespace {
 
-// Sound effects are seconds long; these bound what a damaged or hostile file can make us hold.
+// Sound effects are a second or two long; these bound what a damaged or hostile file can make us
+// hold. A file of a few megabytes of 4-bit ADPCM or of 8-bit samples at a low rate plays for many
+// minutes, and decodes to a hundred megabytes at the mixer's rate, so the length the file states
+// is checked before anything is decoded.
 constexpr std::uint64_t kMaxWaveFileBytes = 32u << 20;
-constexpr std::uint64_t kMaxWaveFrames = std::uint64_t(kMixRate) * 600;  // ten minutes
+constexpr int kMaxWaveSeconds = 30;
+constexpr std::uint64_t kMaxWaveFrames = std::uint64_t(kMixRate) * kMaxWaveSeconds;
+constexpr std::uint64_t kMaxDecodedBytes = 16u << 20;  // the decoder's samples, before conversion
 constexpr int kMinRate = 1000;
 constexpr int kMaxRate = 384000;
+
+constexpr int kFormatPcm = 1;
+constexpr int kFormatMsAdpcm = 2;
+constexpr int kFormatImaAdpcm = 0x11;
+constexpr int kFormatExtensible = 0xFFFE;
 
 std::uint32_t Le32(const std::uint8_t* p) {
   return static_cast<std::uint32_t>(p[0]) | static_cast<std::uint32_t>(p[1]) << 8 |
@@ -26,20 +37,80 @@ std::uint32_t Le32(const std::uint8_t* p) {
 }
 std::uint16_t Le16(const std::uint8_t* p) { return static_cast<std::uint16_t>(p[0] | p[1] << 8); }
 
-// Every chunk up to the samples lies inside the file. The decoder takes a chunk's stated size as
-// it stands and allocates it before reading, so a few bytes stating gigabytes must not reach it.
-bool ChunksFitTheFile(const std::string& text) {
+// What the format and data chunks state: enough to know how long the sound plays.
+struct WaveLayout {
+  int format = 0;  // the sample format's tag; an extensible file's sub-format
+  int channels = 0;
+  std::uint32_t rate = 0;
+  int bits = 0;
+  std::uint64_t dataBytes = 0;
+};
+
+// Walks the chunks up to the samples, each of which must lie inside the file: the decoder takes
+// a chunk's stated size as it stands and allocates it before reading, so a few bytes stating
+// gigabytes must not reach it. False when a chunk runs past the end or there is no format chunk
+// before the data.
+bool ReadLayout(const std::string& text, WaveLayout* layout) {
   const auto* bytes = reinterpret_cast<const std::uint8_t*>(text.data());
   const std::uint64_t size = text.size();
   if (size < 12 || std::memcmp(bytes, "RIFF", 4) != 0 || std::memcmp(bytes + 8, "WAVE", 4) != 0) return false;
+  bool haveFormat = false;
   std::uint64_t at = 12;
   while (at + 8 <= size) {
     const std::uint64_t chunk = Le32(bytes + at + 4);
     if (chunk > size - at - 8) return false;
-    if (std::memcmp(bytes + at, "data", 4) == 0) return true;
+    const std::uint8_t* body = bytes + at + 8;
+    if (std::memcmp(bytes + at, "fmt ", 4) == 0 && chunk >= 16) {
+      layout->format = Le16(body);
+      layout->channels = Le16(body + 2);
+      layout->rate = Le32(body + 4);
+      layout->bits = Le16(body + 14);
+      if (layout->format == kFormatExtensible && chunk >= 26) layout->format = Le16(body + 24);
+      haveFormat = true;
+    } else if (std::memcmp(bytes + at, "data", 4) == 0) {
+      layout->dataBytes = chunk;
+      return haveFormat;
+    }
     at += 8 + chunk + (chunk & 1u);
   }
   return false;
+}
+
+// The most sample frames the data can decode to: ADPCM codes a sample in 4 bits (its block
+// headers hold whole samples, which take more), every other format in its stated sample size,
+// 8 bits at least.
+std::uint64_t MostFrames(const WaveLayout& layout) {
+  const bool adpcm = layout.format == kFormatMsAdpcm || layout.format == kFormatImaAdpcm;
+  const std::uint64_t bits = adpcm ? 4 : static_cast<std::uint64_t>(std::max(layout.bits, 8));
+  return layout.dataBytes * 8 / bits / static_cast<std::uint64_t>(std::max(layout.channels, 1));
+}
+
+// The decoder's own sample size for the format: ADPCM decodes to 16-bit samples, 24-bit PCM to
+// 32-bit ones.
+std::uint64_t DecodedSampleBytes(const WaveLayout& layout) {
+  if (layout.format == kFormatMsAdpcm || layout.format == kFormatImaAdpcm) return 2;
+  const int bits = std::max(layout.bits, 8);
+  return bits > 16 ? 4 : static_cast<std::uint64_t>(bits / 8);
+}
+
+// Refuses, before anything is decoded, a sound that plays longer than an effect can need or
+// whose decoded samples would take more than the bound above.
+bool LengthIsUsable(const WaveLayout& layout, std::string* reason) {
+  if (layout.rate < kMinRate || layout.rate > kMaxRate) {
+    *reason = "its rate or length is out of range";
+    return false;
+  }
+  const std::uint64_t frames = MostFrames(layout);
+  if (frames * kMixRate / layout.rate > kMaxWaveFrames) {
+    *reason = "it plays longer than " + std::to_string(kMaxWaveSeconds) + " seconds";
+    return false;
+  }
+  if (frames * static_cast<std::uint64_t>(std::max(layout.channels, 1)) * DecodedSampleBytes(layout) >
+      kMaxDecodedBytes) {
+    *reason = "its samples take more than " + std::to_string(kMaxDecodedBytes) + " bytes";
+    return false;
+  }
+  return true;
 }
 
 // SDL's resampler holds back the last few milliseconds even when flushed; a short silence put
@@ -59,8 +130,14 @@ std::shared_ptr<const WaveData> LoadWaveFile(const std::string& path, std::strin
     if (error) *error = path + " cannot be read or is longer than " + std::to_string(kMaxWaveFileBytes) + " bytes";
     return nullptr;
   }
-  if (!ChunksFitTheFile(file)) {
-    if (error) *error = path + " is not a usable WAVE file: its chunks do not fit the file";
+  WaveLayout layout;
+  if (!ReadLayout(file, &layout)) {
+    if (error) *error = path + " is not a usable WAVE file: its chunks do not fit the file, or its samples come before their format";
+    return nullptr;
+  }
+  std::string reason;
+  if (!LengthIsUsable(layout, &reason)) {
+    if (error) *error = path + " is not a usable WAVE file: " + reason;
     return nullptr;
   }
   SDL_AudioSpec wav{};

@@ -1,7 +1,12 @@
 // What the decoding library is not trusted with. On damaged files that look like a chain of
 // streams it leaks while it searches them for their links, and has been seen to corrupt its heap;
-// a set-up header with a codebook of no dimensions makes it divide by zero while decoding. Music
-// files are single undamaged streams, so anything else is refused before the library opens it.
+// a set-up header with a codebook of no dimensions makes it divide by zero while decoding. A
+// codebook's entries can be stated in a few bits (lengths given as counts per length), yet the
+// library holds several words per entry, sets up each codebook's decoding table with a stack
+// buffer of one pointer per used entry (a few million entries overrun the stack), and keeps every
+// codebook of the header at once (hundreds of large ones take gigabytes). Music files are single
+// undamaged streams whose codebooks have at most a few thousand entries, so anything else is
+// refused before the library opens it.
 #include "framework/sound/ogg_check.h"
 
 #include <ogg/ogg.h>
@@ -17,6 +22,17 @@ constexpr long kMaxFileBytes = 64L << 20;
 constexpr long kScanBytes = 16384;
 constexpr int kSetupPacket = 2;  // identification, comment, set-up
 constexpr long kCodebookSync = 0x564342;
+
+// An encoder's largest codebooks have a few thousand entries of up to eight dimensions, and a
+// whole set-up header of them sets up in well under a megabyte.
+constexpr long kMaxCodebookEntries = 1L << 16;
+constexpr std::uint64_t kMaxCodebookValues = 1u << 20;  // entries x dimensions, or lattice values
+constexpr std::uint64_t kMaxSetupBytes = 16u << 20;
+// What the library holds per used entry of a codebook once it is set up (code, sorted code, index,
+// length, the stack pointer of the set-up, and the entry's length in the header's form) and per
+// value of its vector table (the unpacked value and the decoded float).
+constexpr std::uint64_t kBytesPerEntry = 24;
+constexpr std::uint64_t kBytesPerValue = 8;
 
 int BitsOf(std::uint64_t v) {
   int bits = 0;
@@ -53,13 +69,15 @@ bool Skip(oggpack_buffer* b, std::uint64_t bits) {
 }
 
 // One codebook of the set-up header, as the Vorbis format lays it out; false when it is cut off,
-// has no dimensions, or its code lengths do not make a complete prefix code (the library refuses
-// those only when it first decodes, and is left half set up).
-bool ReadCodebook(oggpack_buffer* b) {
+// has no dimensions, more entries or values than the limits above, or code lengths that do not
+// make a complete prefix code (the library refuses those only when it first decodes, and is left
+// half set up). Adds what the library will hold for it to *bytes.
+bool ReadCodebook(oggpack_buffer* b, std::uint64_t* bytes) {
   if (oggpack_read(b, 24) != kCodebookSync) return false;
   const long dim = oggpack_read(b, 16);
   const long entries = oggpack_read(b, 24);
-  if (dim < 1 || entries < 1) return false;
+  if (dim < 1 || entries < 1 || entries > kMaxCodebookEntries) return false;
+  if (static_cast<std::uint64_t>(entries) * static_cast<std::uint64_t>(dim) > kMaxCodebookValues) return false;
   // Kraft's sum of the used entries' code lengths, in units of 2^-32: exactly 1 for a complete
   // code; a single entry may also have a code of length 1 alone.
   std::uint64_t kraft = 0;
@@ -89,6 +107,7 @@ bool ReadCodebook(oggpack_buffer* b) {
     return false;
   }
   if (kraft != (std::uint64_t(1) << 32) && !(used == 1 && kraft == (std::uint64_t(1) << 31))) return false;
+  *bytes += static_cast<std::uint64_t>(entries) * kBytesPerEntry;
   const long lookup = oggpack_read(b, 4);
   if (lookup == 0) return true;
   if (lookup != 1 && lookup != 2) return false;
@@ -97,7 +116,9 @@ bool ReadCodebook(oggpack_buffer* b) {
   if (valueBits < 1 || oggpack_read(b, 1) < 0) return false;
   const std::uint64_t values = lookup == 1 ? LatticeValues(entries, dim)
                                            : static_cast<std::uint64_t>(entries) * static_cast<std::uint64_t>(dim);
-  return values <= (UINT64_MAX >> 5) && Skip(b, values * static_cast<std::uint64_t>(valueBits));
+  if (values > kMaxCodebookValues) return false;
+  *bytes += (values + static_cast<std::uint64_t>(used) * static_cast<std::uint64_t>(dim)) * kBytesPerValue;
+  return Skip(b, values * static_cast<std::uint64_t>(valueBits));
 }
 
 bool SetupHeaderIsUsable(const ogg_packet& packet) {
@@ -106,8 +127,9 @@ bool SetupHeaderIsUsable(const ogg_packet& packet) {
   oggpack_readinit(&b, packet.packet + 7, static_cast<int>(packet.bytes - 7));
   const long books = oggpack_read(&b, 8);
   if (books < 0) return false;
+  std::uint64_t bytes = 0;
   for (long i = 0; i <= books; ++i)
-    if (!ReadCodebook(&b)) return false;
+    if (!ReadCodebook(&b, &bytes) || bytes > kMaxSetupBytes) return false;
   return true;
 }
 

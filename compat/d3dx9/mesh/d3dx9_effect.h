@@ -20,8 +20,10 @@
 //     void main() { fragColor = texture(g_Texture, vTexCoord); }
 //   }}
 //
-// The file is at most 1 MiB, with at most 256 parameters. Every parameter must be declared before
-// the techniques. A pass belongs to the technique above it and needs both blocks; the blocks are
+// The file is at most 1 MiB, with at most 256 parameters (names of at most 255 characters) and
+// 32 passes in all. The blocks may use the preprocessor; the text the compiler sees once their
+// macros are expanded is at most 2^18 tokens and 2 MiB for the whole effect, with expansions
+// nested at most 64 deep. Every parameter must be declared before the techniques. A pass belongs to the technique above it and needs both blocks; the blocks are
 // GLSL 1.30 bodies without a #version line. Declared parameters become uniforms of every shader
 // (matrices as mat4, textures as sampler2D) and need not be declared again. A matrix arrives so that `M * v` is the platform's row vector × matrix
 // product. The vertex shader reads the attributes aPosition (vec4, w = 1), aNormal (vec3),

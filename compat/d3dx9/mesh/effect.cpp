@@ -17,6 +17,7 @@
 #include "compat/d3dx9/mesh/d3dx9_effect.h"
 #include "compat/d3dx9/d3dx9_tex.h"
 #include "compat/d3dx9/mesh/effect_pass.h"
+#include "compat/d3dx9/mesh/effect_preprocessor.h"
 
 namespace compat {
 
@@ -72,9 +73,18 @@ struct Technique {
 };
 
 // An effect file is a few kilobytes of shader text; each parameter becomes a uniform of every
-// program, and no program holds more than a few hundred matrices.
+// program, and no program holds more than a few hundred matrices. Each pass is a program that is
+// compiled, and warmed under every state of the device's table, when the effect is made.
 constexpr std::uint64_t kMaxEffectFileBytes = 1u << 20;
 constexpr std::size_t kMaxParameters = 256;
+constexpr std::size_t kMaxPasses = 32;
+constexpr std::size_t kMaxNameLength = 255;
+
+std::string Declarations(const std::vector<Parameter>& params) {
+  std::string s;
+  for (const Parameter& p : params) s += (p.isTexture ? "uniform sampler2D " : "uniform mat4 ") + p.name + ";\n";
+  return s;
+}
 
 // Reads the format described in d3dx9_effect.h; false with a message on the first error.
 bool ParseEffect(const std::string& text, std::vector<Parameter>& params, std::vector<Technique>& techniques,
@@ -84,6 +94,7 @@ bool ParseEffect(const std::string& text, std::vector<Parameter>& params, std::v
   int number = 0;
   std::string* block = nullptr;
   int blockLine = 0;
+  std::size_t passes = 0;
   auto fail = [&](const std::string& what) {
     *error = what;
     *errorLine = number;
@@ -110,6 +121,8 @@ bool ParseEffect(const std::string& text, std::vector<Parameter>& params, std::v
       words >> kind >> name;
       if (kind != "matrix" && kind != "texture") return fail("parameter kind must be matrix or texture");
       if (name.empty() || (words >> extra)) return fail("parameter needs one name");
+      if (name.size() > kMaxNameLength)
+        return fail("parameter name longer than " + std::to_string(kMaxNameLength) + " characters");
       if (!techniques.empty()) return fail("parameters must come before the techniques");
       if (params.size() == kMaxParameters) return fail("more than " + std::to_string(kMaxParameters) + " parameters");
       for (const Parameter& p : params)
@@ -126,6 +139,7 @@ bool ParseEffect(const std::string& text, std::vector<Parameter>& params, std::v
       techniques.push_back(Technique{name, {}});
     } else if (first == "pass") {
       if (techniques.empty()) return fail("pass outside a technique");
+      if (++passes > kMaxPasses) return fail("more than " + std::to_string(kMaxPasses) + " passes");
       PassDef p;
       words >> p.name;
       p.line = number;
@@ -156,13 +170,19 @@ bool ParseEffect(const std::string& text, std::vector<Parameter>& params, std::v
         return fail("pass needs a vertex and a fragment block");
       }
   }
+  // The shaders' text as the compiler will see it, macros expanded, measured before it gets there.
+  const std::string decl = Declarations(params);
+  ExpansionBudget budget;
+  std::string why;
+  for (const Technique& t : techniques)
+    for (const PassDef& p : t.passes)
+      for (const std::string* shader : {&p.vertex, &p.fragment})
+        if (!MeasureShaderExpansion((shader == &p.vertex ? kVertexPreamble : kFragmentPreamble) + decl + *shader,
+                                    &budget, &why)) {
+          number = p.line;
+          return fail(std::string(shader == &p.vertex ? "vertex" : "fragment") + " block: " + why);
+        }
   return true;
-}
-
-std::string Declarations(const std::vector<Parameter>& params) {
-  std::string s;
-  for (const Parameter& p : params) s += (p.isTexture ? "uniform sampler2D " : "uniform mat4 ") + p.name + ";\n";
-  return s;
 }
 
 class Effect final : public compat::ComObject<ID3DXEffect>, public EffectPass {

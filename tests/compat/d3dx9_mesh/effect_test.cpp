@@ -76,10 +76,42 @@ TEST(Effect, HandlesParametersAndPassRouting) {
   EXPECT_EQ(device.refs, 1u);
 }
 
+// One technique of one pass (on line 2) whose vertex block is `vertex`.
+std::string OnePass(const std::string& vertex) {
+  return "technique T\npass P\nvertex {{\n" + vertex + "\n}}\nfragment {{\nvoid main() {}\n}}\n";
+}
+
+// Macros that expand each other, as the shader compiler would expand them.
+struct MacroFiles {
+  std::string doubling, nestedCalls, pastes, deepCalls, longChain, hiddenUndef;
+  MacroFiles() {
+    doubling = "#define A0 x x\n";
+    for (int i = 1; i <= 40; ++i)
+      doubling += "#define A" + std::to_string(i) + " A" + std::to_string(i - 1) + " A" + std::to_string(i - 1) + "\n";
+    doubling += "A40\n";
+    nestedCalls = "#define F(x) x x\n" + std::string(30 * 2, ' ');
+    for (int i = 0; i < 30; ++i) nestedCalls += "F(";
+    nestedCalls += "a" + std::string(30, ')');
+    pastes = "#define C(a) a##a\n#define D(a) C(a)\n";
+    for (int i = 0; i < 40; ++i) pastes += "D(";
+    pastes += "x" + std::string(40, ')');
+    deepCalls = "#define I(x) x\n";
+    for (int i = 0; i < 100; ++i) deepCalls += "I(";
+    deepCalls += "a" + std::string(100, ')');
+    for (int i = 0; i < 100; ++i) longChain += "#define B" + std::to_string(i) + " B" + std::to_string(i + 1) + "\n";
+    longChain += "B0\n";
+    // Taken out only in a block the compiler skips: it stays defined there.
+    hiddenUndef = doubling.substr(0, doubling.find("A40\n")) + "#if 0\n#undef A40\n#endif\nA40\n";
+  }
+};
+
 TEST(Effect, MalformedFilesReportFileAndLine) {
   FakeDevice device;
   std::string manyParameters;
   for (int i = 0; i <= 256; ++i) manyParameters += "parameter matrix m" + std::to_string(i) + "\n";
+  std::string manyPasses = "technique T\n";
+  for (int i = 0; i <= 32; ++i) manyPasses += "pass P\nvertex {{\nvoid main() {}\n}}\nfragment {{\nvoid main() {}\n}}\n";
+  const MacroFiles macros;
   struct Case {
     std::string text;
     const char* line;
@@ -92,6 +124,19 @@ TEST(Effect, MalformedFilesReportFileAndLine) {
       {"technique T\nparameter matrix m\n", "(2): parameters must come before"},
       {"bogus\n", "(1): unknown directive"},
       {"", "no technique"},
+      {manyPasses, "(226): more than 32 passes"},
+      {"parameter matrix " + std::string(256, 'm') + "\n", "(1): parameter name longer than 255"},
+      {OnePass(macros.doubling), "(2): vertex block: shader macros expand to more than"},
+      {OnePass(macros.nestedCalls), "(2): vertex block: shader macros expand to more than"},
+      {OnePass(macros.pastes), "(2): vertex block: shader macros"},
+      {OnePass(macros.deepCalls), "(2): vertex block: shader macros nest deeper than 64"},
+      {OnePass(macros.longChain), "(2): vertex block: shader macros nest deeper than 64"},
+      {OnePass(macros.hiddenUndef), "(2): vertex block: shader macros expand to more than"},
+      {OnePass("#define F(a, b) a b\nF(x)\n"), "(2): vertex block: macro F called with the wrong number"},
+      {OnePass("#define F(a) a\nF(x\n"), "(2): vertex block: macro call without its closing"},
+      {std::string(OnePass("")).replace(std::string(OnePass("")).find("void main() {}"), 14,
+                                        "#define F(a) a\nF(x"),
+       "(2): fragment block: macro call without its closing"},
   };
   for (const Case& c : cases) {
     std::string path = WriteEffect("bad.fx", c.text);
@@ -108,6 +153,32 @@ TEST(Effect, MalformedFilesReportFileAndLine) {
   ID3DXEffect* effect = nullptr;
   EXPECT_TRUE(FAILED(D3DXCreateEffectFromFileA(&device, "no/such.fx", nullptr, nullptr, 5, nullptr, &effect, nullptr)));
   EXPECT_EQ(device.refs, 1u);
+}
+
+TEST(Effect, KeepsMacrosThatExpandWithinBounds) {
+  FakeDevice device;
+  // Ordinary use: constants, a function-like macro calling another, pasting, a macro that names
+  // itself, and definitions chosen by conditional blocks.
+  const std::string text = OnePass(R"(#define SCALE 0.5
+#define TWICE(x) (2.0 * (x))
+#define QUAD(x) TWICE(TWICE(x))
+#define NAME(a, b) a##b
+#define gl_Position gl_Position
+#ifdef GL_ES
+#define TINT vec4(1.0)
+#else
+#define TINT vec4(0.5)
+#endif
+/* a comment with #define X inside */
+void main() { vec4 NAME(po, s) = TINT * QUAD(SCALE); gl_Position = ToDeviceClip(pos); })");
+  ID3DXEffect* effect = nullptr;
+  ID3DXBuffer* errors = nullptr;
+  EXPECT_EQ(D3DXCreateEffectFromFileA(&device, WriteEffect("macros.fx", text).c_str(), nullptr, nullptr, 5, nullptr,
+                                      &effect, &errors),
+            D3D_OK)
+      << (errors ? static_cast<const char*>(errors->GetBufferPointer()) : "");
+  if (effect) effect->Release();
+  if (errors) errors->Release();
 }
 
 // A unit square in x and y at z = 0, clockwise as seen from -z.

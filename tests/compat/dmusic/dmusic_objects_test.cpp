@@ -95,7 +95,8 @@ TEST_F(DirectMusicTest, LoadsWaveFilesInEveryFormatAndRefusesTheRest) {
   sound_test::WriteBytes(folder / "empty.wav", "");
   // Damaged or out-of-range files, refused before their samples are decoded: a data chunk that
   // states more bytes than the file has (the decoder would allocate them), a rate far below any
-  // sound card's, and a file that would play for more than ten minutes.
+  // sound card's, and files that would play for more than thirty seconds: 8-bit samples at a low
+  // rate, and 4-bit ADPCM (a few megabytes of which play for minutes).
   sound_test::WriteWavFile(folder / "past_end.wav", 1, 22050, 16, std::vector<int>(100, 0));
   {
     std::fstream patch(folder / "past_end.wav", std::ios::in | std::ios::out | std::ios::binary);
@@ -103,7 +104,10 @@ TEST_F(DirectMusicTest, LoadsWaveFilesInEveryFormatAndRefusesTheRest) {
     patch.write("\xF0\xFF\xFF\x7F", 4);
   }
   sound_test::WriteWavFile(folder / "slow.wav", 1, 100, 8, std::vector<int>(100, 128));
-  sound_test::WriteWavFile(folder / "long.wav", 1, 1000, 8, std::vector<int>(601 * 1000, 128));
+  sound_test::WriteWavFile(folder / "long.wav", 1, 1000, 8, std::vector<int>(31 * 1000, 128));
+  sound_test::WriteImaAdpcmWav(folder / "long_adpcm.wav", 2, 20340, 31 * 20);  // 20 blocks a second
+  sound_test::WriteWavFile(folder / "longest.wav", 1, 1000, 8, std::vector<int>(30 * 1000, 128));
+  sound_test::WriteImaAdpcmWav(folder / "adpcm.wav", 2, 20340, 20);
 
   // One second of sound is 1536 ticks of music time, whatever the file's rate.
   struct Good {
@@ -111,7 +115,8 @@ TEST_F(DirectMusicTest, LoadsWaveFilesInEveryFormatAndRefusesTheRest) {
     MUSIC_TIME length;
   };
   for (const Good& g : {Good{(folder / "Mono8.wav").string(), 1536}, Good{(folder / "stereo16.wav").string(), 1536},
-                        Good{(folder / "MONO8.WAV").string(), 1536}}) {
+                        Good{(folder / "MONO8.WAV").string(), 1536}, Good{(folder / "adpcm.wav").string(), 1536},
+                        Good{(folder / "longest.wav").string(), 30 * 1536}}) {
     IDirectMusicSegment8* segment = MustLoad(g.name);
     ASSERT_NE(segment, nullptr) << g.name;
     MUSIC_TIME length = 0;
@@ -119,7 +124,8 @@ TEST_F(DirectMusicTest, LoadsWaveFilesInEveryFormatAndRefusesTheRest) {
     EXPECT_NEAR(length, g.length, 2) << g.name;
     segment->Release();
   }
-  for (const char* bad : {"missing.wav", "broken.wav", "tune.mid", "empty.wav", "past_end.wav", "slow.wav", "long.wav"}) {
+  for (const char* bad : {"missing.wav", "broken.wav", "tune.mid", "empty.wav", "past_end.wav", "slow.wav", "long.wav",
+                          "long_adpcm.wav"}) {
     IDirectMusicSegment8* segment = reinterpret_cast<IDirectMusicSegment8*>(1);
     EXPECT_TRUE(FAILED(Load(folder / bad, &segment))) << bad;
     EXPECT_EQ(segment, nullptr) << bad;

@@ -55,6 +55,33 @@ inline void WriteWavFile(const fs::path& path, int channels, int rate, int bits,
   std::ofstream(path, std::ios::binary) << out;
 }
 
+// An IMA ADPCM WAVE file of silence: `blocks` blocks of 512 bytes per channel, 1,017 sample
+// frames each.
+inline void WriteImaAdpcmWav(const fs::path& path, int channels, int rate, std::uint32_t blocks) {
+  constexpr std::uint32_t kChannelBlock = 512, kBlockFrames = 1017;
+  const std::uint32_t blockAlign = kChannelBlock * static_cast<std::uint32_t>(channels);
+  const std::uint32_t dataSize = blocks * blockAlign;
+  std::string out = "RIFF";
+  PutLe(out, 4 + 28 + 12 + 8 + dataSize, 4);
+  out += "WAVEfmt ";
+  PutLe(out, 20, 4);
+  PutLe(out, 0x11, 2);
+  PutLe(out, static_cast<std::uint32_t>(channels), 2);
+  PutLe(out, static_cast<std::uint32_t>(rate), 4);
+  PutLe(out, static_cast<std::uint32_t>(rate) * blockAlign / kBlockFrames, 4);
+  PutLe(out, blockAlign, 2);
+  PutLe(out, 4, 2);
+  PutLe(out, 2, 2);
+  PutLe(out, kBlockFrames, 2);
+  out += "fact";
+  PutLe(out, 4, 4);
+  PutLe(out, blocks * kBlockFrames, 4);
+  out += "data";
+  PutLe(out, dataSize, 4);
+  out += std::string(dataSize, '\0');  // each block: predictor 0, step index 0, then zero codes
+  std::ofstream(path, std::ios::binary) << out;
+}
+
 // A mono 16-bit file at the mixer's rate holding one constant value: its level in the mix is
 // that value times the gain, exactly.
 inline void WriteConstantWav(const fs::path& path, int value, double seconds) {

@@ -233,8 +233,10 @@ TEST_F(OggStreamTest, RefusesFilesItCannotDecode) {
   }
   // Damaged music files never reach the decoding library: a page whose checksum fails, a file
   // cut inside a page, two streams one after the other (the library leaks on damaged chains),
-  // and a set-up header whose codebook lengths overfill their code (the library fails on it
-  // only when it first decodes, and is left half set up).
+  // a set-up header whose codebook lengths overfill their code (the library fails on it only
+  // when it first decodes, and is left half set up), and set-up headers stating codebooks of
+  // millions of entries in a few bytes (one overruns the library's stack as it sets up, hundreds
+  // take gigabytes).
   std::ifstream in(*folder / "mono.ogg", std::ios::binary);
   const std::string good((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
   std::string flipped = good;
@@ -247,9 +249,20 @@ TEST_F(OggStreamTest, RefusesFilesItCannotDecode) {
   sound_test::WriteBytes(*folder / "chained.ogg", good + second);
   const fs::path regressions = fs::path(BRISVANE_SOURCE_DIR) / "tests/fuzz/regressions/ogg";
   for (const fs::path& damaged : {*folder / "flipped.ogg", *folder / "cut.ogg", *folder / "chained.ogg",
-                                  regressions / "overfull_codebook.ogg"}) {
+                                  regressions / "overfull_codebook.ogg", regressions / "codebook_2m_entries.ogg",
+                                  regressions / "codebook_4m_entries.ogg",
+                                  regressions / "many_large_codebooks.ogg"}) {
     auto* s = new COggStream();
     EXPECT_EQ(s->OpenA(damaged.c_str()), E_FAIL) << damaged;
+    s->Release();
+  }
+  // Codebooks within the limits still play: one of 65,536 entries, and codebooks with value
+  // tables of both kinds.
+  const fs::path seeds = fs::path(BRISVANE_SOURCE_DIR) / "tests/fuzz/seeds/ogg";
+  for (const char* name : {"codebook_65536_entries.ogg", "codebook_value_tables.ogg"}) {
+    auto* s = new COggStream();
+    EXPECT_EQ(s->OpenA((seeds / name).c_str()), S_OK) << name;
+    EXPECT_EQ(Read(s, 4096).size(), 4096u) << name;
     s->Release();
   }
   COggDecoder decoder;
