@@ -5,6 +5,7 @@
 #include <string>
 
 #include "compat/crt/paths.h"
+#include "compat/crt/regular_file.h"
 
 #undef fopen
 
@@ -86,7 +87,7 @@ std::FILE* compat_fopen(const char* path, const char* mode) {
   const bool readOnly = plainMode == "r";
   const bool reading = plainMode.find('r') != std::string::npos && plainMode.find('+') == std::string::npos;
   const std::string resolved = reading ? ResolveReadPath(path) : ResolvePath(path);
-  std::FILE* file = std::fopen(resolved.c_str(), plainMode.c_str());
+  std::FILE* file = OpenRegularFile(resolved.c_str(), plainMode.c_str());
   if (!file || binary || !readOnly) return file;
 
   cookie_io_functions_t functions{};

@@ -2,10 +2,12 @@
 
 #include <cstdio>
 
+#include "compat/crt/regular_file.h"
+
 namespace compat {
 
 bool ReadSmallFile(const std::string& path, std::uint64_t limit, std::string* bytes) {
-  std::FILE* f = std::fopen(path.c_str(), "rb");
+  std::FILE* f = OpenRegularFile(path.c_str(), "rb");
   if (!f) return false;
   long size = -1;
   if (std::fseek(f, 0, SEEK_END) == 0) size = std::ftell(f);

@@ -7,7 +7,8 @@
 namespace compat {
 
 // The bytes of the file at `path` (a Linux path), when it can be opened and read and is at most
-// `limit` bytes long; false otherwise, before anything is allocated for a longer file.
+// `limit` bytes long; false otherwise, before anything is allocated for a longer file. Only a
+// regular file is read: a FIFO, device or folder in its place gives false at once.
 bool ReadSmallFile(const std::string& path, std::uint64_t limit, std::string* bytes);
 
 }  // namespace compat

@@ -9,5 +9,6 @@
 #define STBI_NO_STDIO
 #define STBI_NO_LINEAR
 #define STBI_NO_HDR
-#define STBI_MAX_DIMENSIONS 16384
+/* No side above the loader's own limit (texture_file.cpp) gets past the decoder's probe either. */
+#define STBI_MAX_DIMENSIONS 4096
 #include <stb_image.h>

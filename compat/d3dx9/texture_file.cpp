@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "compat/crt/paths.h"
+#include "compat/crt/regular_file.h"
 #include "compat/crt/small_file.h"
 #include "compat/d3d9/texture.h"
 #include "compat/d3dx9/d3dx9_tex.h"
@@ -17,6 +18,12 @@ namespace {
 
 // The largest side when the device states none (the stand-in device's own limit).
 constexpr UINT kDefaultMaxSide = 8192;
+// What a picture of this game can need, whatever the device allows: the game's largest picture
+// is 1024 × 512. A side above 4096, or more than 4 Mi texels once the sides are rounded up to
+// powers of two (16 MiB decoded), is refused from the header, so that a small file cannot make
+// the loader decode, stretch and keep a full mip chain of hundreds of megabytes.
+constexpr UINT kMaxPictureSide = 4096;
+constexpr std::uint64_t kMaxPictureTexels = 4096 * 1024;
 // The most texels a picture file can stand for per byte: a run-length TGA packet of two bytes
 // repeats one 8-bit texel 128 times. A file claiming more is damaged, whatever its header says.
 constexpr std::uint64_t kMaxTexelsPerByte = 64;
@@ -39,16 +46,24 @@ void MaxTextureSides(IDirect3DDevice9* device, UINT* w, UINT* h) {
   if (caps.MaxTextureHeight) *h = std::min<UINT>(caps.MaxTextureHeight, kDefaultMaxSide);
 }
 
+// The sides a picture may have: the device's limit, and never more than this game's pictures need.
+void MaxPictureSides(IDirect3DDevice9* device, UINT* w, UINT* h) {
+  MaxTextureSides(device, w, h);
+  *w = std::min(*w, kMaxPictureSide);
+  *h = std::min(*h, kMaxPictureSide);
+}
+
 // The picture's sides from its header, before anything is decoded: a BMP or TGA (the only
-// formats the decoder is built with) whose sides are above 0, round up to at most the device's
-// limit, and that the file is long enough to hold.
+// formats the decoder is built with) whose sides are above 0, round up to at most the given
+// limits and to no more than kMaxPictureTexels, and that the file is long enough to hold.
 bool CheckPictureHeader(const std::string& file, UINT maxW, UINT maxH, int* w, int* h) {
   int channels = 0;
   if (file.empty() || file.size() > INT32_MAX ||
       !stbi_info_from_memory(Bytes(file), static_cast<int>(file.size()), w, h, &channels))
     return false;
   if (*w <= 0 || *h <= 0 || static_cast<UINT>(*w) > maxW || static_cast<UINT>(*h) > maxH) return false;
-  if (NextPowerOfTwo(static_cast<UINT>(*w)) > maxW || NextPowerOfTwo(static_cast<UINT>(*h)) > maxH) return false;
+  const UINT pw = NextPowerOfTwo(static_cast<UINT>(*w)), ph = NextPowerOfTwo(static_cast<UINT>(*h));
+  if (pw > maxW || ph > maxH || std::uint64_t(pw) * ph > kMaxPictureTexels) return false;
   return static_cast<std::uint64_t>(*w) * static_cast<std::uint64_t>(*h) <= kMaxTexelsPerByte * file.size();
 }
 
@@ -99,9 +114,10 @@ HRESULT D3DXCreateTextureFromFileA(IDirect3DDevice9* pDevice, const char* pSrcFi
   if (!pSrcFile || !ppTexture) return D3DERR_INVALIDCALL;
   *ppTexture = nullptr;
   UINT maxW = 0, maxH = 0;
-  MaxTextureSides(pDevice, &maxW, &maxH);
+  MaxPictureSides(pDevice, &maxW, &maxH);
   std::string file;
-  if (!compat::ReadSmallFile(compat::ResolveReadPath(pSrcFile), std::uint64_t(maxW) * maxH * 4 + kHeaderRoom, &file))
+  const std::uint64_t maxTexels = std::min(std::uint64_t(maxW) * maxH, kMaxPictureTexels);
+  if (!compat::ReadSmallFile(compat::ResolveReadPath(pSrcFile), maxTexels * 4 + kHeaderRoom, &file))
     return D3DXERR_INVALIDDATA;
   int w = 0, h = 0, channels = 0;
   if (!CheckPictureHeader(file, maxW, maxH, &w, &h)) return D3DXERR_INVALIDDATA;
@@ -187,7 +203,7 @@ HRESULT D3DXSaveSurfaceToFileA(const char* pDestFile, D3DXIMAGE_FILEFORMAT DestF
   }
   pSrcSurface->UnlockRect();
   std::string path = compat::ResolvePath(pDestFile);
-  std::FILE* f = std::fopen(path.c_str(), "wb");
+  std::FILE* f = compat::OpenRegularFile(path.c_str(), "wb");
   if (!f) return D3DERR_INVALIDCALL;
   bool ok = std::fwrite(file.data(), 1, file.size(), f) == file.size();
   ok = std::fclose(f) == 0 && ok;

@@ -16,9 +16,11 @@
 #include <fstream>
 #include <map>
 #include <mutex>
+#include <sstream>
 #include <string>
 #include <vector>
 
+#include "compat/crt/small_file.h"
 #include "compat/win32/keyboard.h"
 #include "compat/win32/runtime_folder.h"
 #include "compat/win32/sdl_bridge.h"
@@ -193,7 +195,11 @@ void ScanForeignWindows() {
         std::remove((folder + "/" + name).c_str());  // left behind by an instance that died
         continue;
       }
-      std::ifstream in(folder + "/" + name);
+      // Another instance's entry: three short lines. Read as a regular file only, so that
+      // nothing put in the shared folder can stall the window list.
+      std::string entry;
+      compat::ReadSmallFile(folder + "/" + name, 64 * 1024, &entry);
+      std::istringstream in(entry);
       ForeignWindow f{nullptr, pid, name, "", "", false};
       std::string visible;
       std::getline(in, f.title);

@@ -1,5 +1,6 @@
 // The configuration program: reading and writing "Config.dat", and its unattended run.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -33,10 +34,12 @@ class ConfigFileTest : public ::testing::Test {
     s << in.rdbuf();
     return s.str();
   }
-  // Runs the real program in the folder, as the game starts it.
+  // Runs the real program in the folder, as the game starts it; one that hangs is ended after
+  // 20 seconds (exit status 124).
   int RunProgram() {
     const std::string program = std::string(BRISVANE_GAME_DIR) + "/brisvane-config";
-    const std::string command = "cd '" + dir_.string() + "' && BRISVANE_HEADLESS=1 '" + program + "' 2>/dev/null";
+    const std::string command =
+        "cd '" + dir_.string() + "' && BRISVANE_HEADLESS=1 timeout 20 '" + program + "' 2>/dev/null";
     const int status = std::system(command.c_str());
     return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
   }
@@ -95,6 +98,22 @@ TEST_F(ConfigFileTest, UnattendedRunWritesDefaultsOnlyWhenNoFileExists) {
     ASSERT_EQ(RunProgram(), 0);
     EXPECT_EQ(Read(), kept);
   }
+}
+
+// A FIFO in the file's place (nothing ever writes to it) reads as no file at all, at once, and
+// the unattended run puts the defaults in its place instead of waiting for a writer.
+TEST_F(ConfigFileTest, FifoInPlaceOfTheFileIsNoFile) {
+  ::alarm(60);  // an open that waits ends the test program instead of hanging the suite
+  ASSERT_EQ(::mkfifo((dir_ / "Config.dat").c_str(), 0600), 0);
+  config::Settings s;
+  EXPECT_EQ(config::Load((dir_ / "Config.dat").string(), &s), -1);
+  ASSERT_EQ(::mkfifo((dir_ / "Config.dat.new").c_str(), 0600), 0);
+  EXPECT_FALSE(config::Save((dir_ / "Config.dat").string(), s));  // the temporary name is taken by a FIFO
+  fs::remove(dir_ / "Config.dat.new");
+  ASSERT_EQ(RunProgram(), 0);
+  EXPECT_TRUE(fs::is_regular_file(dir_ / "Config.dat"));
+  EXPECT_EQ(Read(), "0 0 1 0 0 0 0\n");
+  ::alarm(0);
 }
 
 }  // namespace

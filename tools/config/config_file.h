@@ -8,6 +8,8 @@
 #include <cstdio>
 #include <string>
 
+#include "compat/crt/regular_file.h"
+
 namespace config {
 
 enum Setting {
@@ -35,11 +37,12 @@ inline int Normalise(int setting, int value) {
   return value != 0 ? 1 : 0;
 }
 
-// Reads the settings. Returns how many of the seven the file held (-1 when it cannot be opened);
+// Reads the settings. Returns how many of the seven the file held (-1 when it cannot be opened or
+// is no regular file);
 // the settings it did not hold keep their defaults.
 inline int Load(const std::string& path, Settings* settings) {
   *settings = Settings();
-  std::FILE* f = std::fopen(path.c_str(), "r");
+  std::FILE* f = compat::OpenRegularFile(path.c_str(), "r");
   if (!f) return -1;
   int read = 0;
   for (; read < kSettingCount; ++read) {
@@ -62,7 +65,7 @@ inline std::string Format(const Settings& s) {
 // file behind. False when the folder cannot be written.
 inline bool Save(const std::string& path, const Settings& settings) {
   const std::string temp = path + ".new";
-  std::FILE* f = std::fopen(temp.c_str(), "w");
+  std::FILE* f = compat::OpenRegularFile(temp.c_str(), "w");
   if (!f) return false;
   const std::string line = Format(settings);
   const bool written = std::fputs(line.c_str(), f) >= 0;

@@ -6,6 +6,7 @@
 #include <filesystem>
 #include <fstream>
 #include <string>
+#include <sys/stat.h>
 #include <unistd.h>
 #include <vector>
 
@@ -138,6 +139,14 @@ std::string Bmp(int w, int h, int bits, const std::string& body) {
          Le(bits, 2) + Le(0, 4) + Le(body.size(), 4) + Le(2835, 4) + Le(2835, 4) + Le(0, 4) + Le(0, 4) + body;
 }
 
+// A palette BMP (1, 4 or 8 bits) with a two-colour palette, followed by `body`.
+std::string PaletteBmp(int w, int h, int bits, const std::string& body) {
+  const std::string palette("\0\0\0\0\xFF\xFF\xFF\0", 8);
+  return "BM" + Le(62 + body.size(), 4) + Le(0, 4) + Le(62, 4) + Le(40, 4) + Le(w, 4) + Le(h, 4) + Le(1, 2) +
+         Le(bits, 2) + Le(0, 4) + Le(body.size(), 4) + Le(2835, 4) + Le(2835, 4) + Le(2, 4) + Le(0, 4) + palette +
+         body;
+}
+
 // Run-length packets of 128 texels of one 32-bit colour, enough for `texels`.
 std::string RunsOf(int texels) {
   std::string s;
@@ -175,6 +184,51 @@ TEST_F(TextureFiles, RefusesDamagedAndForeignFilesBeforeDecoding) {
   ASSERT_EQ(D3DXCreateTextureFromFileA(nullptr, (dir_ / "runs.tga").c_str(), &t), D3D_OK);
   EXPECT_EQ(Texel(t, 0, 4095, 3), 0xFF302010u);
   t->Release();
+}
+
+// Pictures far larger than any of the game's (at most 1024 × 512) are refused from the header
+// even where the device would take them: one small file once made the loader decode and keep
+// hundreds of megabytes. Sides up to 4096 and 4 Mi texels after rounding up still load.
+TEST_F(TextureFiles, PicturesBeyondWhatTheGameNeedsAreRefused) {
+  const std::string megabyte(1 << 20, '\0');
+  struct Case {
+    const char* name;
+    std::string bytes;
+    HRESULT result;
+  };
+  const Case cases[] = {
+      {"rle_8192x8192_of_1mb.tga", Tga(10, 8192, 8192, 32, RunsOf((1 << 20) / 5 * 128)), D3DXERR_INVALIDDATA},
+      {"bmp1_8192x8192_of_1mb.bmp", PaletteBmp(8192, 8192, 1, megabyte), D3DXERR_INVALIDDATA},
+      {"bmp8_8192x1.bmp", PaletteBmp(8192, 1, 8, std::string(8192, '\1')), D3DXERR_INVALIDDATA},
+      {"tga_4097x1.tga", Tga(2, 4097, 1, 32, std::string(4097 * 4, '\x7F')), D3DXERR_INVALIDDATA},
+      {"rle_4096x2048.tga", Tga(10, 4096, 2048, 32, RunsOf(4096 * 2048)), D3DXERR_INVALIDDATA},
+      {"rle_2049x2048_rounds_to_4096x2048.tga", Tga(10, 2049, 2048, 32, RunsOf(2049 * 2048)), D3DXERR_INVALIDDATA},
+      {"rle_4096x1024.tga", Tga(10, 4096, 1024, 32, RunsOf(4096 * 1024)), D3D_OK},
+      {"bmp1_64x2.bmp", PaletteBmp(64, 2, 1, std::string(16, '\xF0')), D3D_OK},
+  };
+  for (const Case& c : cases) {
+    std::ofstream(dir_ / c.name, std::ios::binary) << c.bytes;
+    IDirect3DTexture9* t = reinterpret_cast<IDirect3DTexture9*>(1);
+    EXPECT_EQ(D3DXCreateTextureFromFileA(nullptr, (dir_ / c.name).c_str(), &t), c.result) << c.name;
+    if (c.result != D3D_OK) {
+      EXPECT_EQ(t, nullptr) << c.name;
+    } else if (t) {
+      t->Release();
+    }
+  }
+}
+
+// A FIFO, a folder or a device named as a picture fails at once instead of waiting for a writer.
+TEST_F(TextureFiles, NonRegularFilesFailWithoutWaiting) {
+  ::alarm(30);  // an open that waits ends the test program instead of hanging the suite
+  ASSERT_EQ(::mkfifo((dir_ / "fifo.tga").c_str(), 0600), 0);
+  fs::create_directories(dir_ / "folder.bmp");
+  for (const std::string& path : {(dir_ / "fifo.tga").string(), (dir_ / "folder.bmp").string(), std::string("/dev/zero")}) {
+    IDirect3DTexture9* t = reinterpret_cast<IDirect3DTexture9*>(1);
+    EXPECT_EQ(D3DXCreateTextureFromFileA(nullptr, path.c_str(), &t), D3DXERR_INVALIDDATA) << path;
+    EXPECT_EQ(t, nullptr) << path;
+  }
+  ::alarm(0);
 }
 
 // The device's largest texture bounds what a file may ask for, after rounding up.
