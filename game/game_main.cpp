@@ -155,18 +155,31 @@ bool IsSnowStage(int stage) { return stage >= 10 && stage <= 12; }
 
 bool HasStencilBuffer() { return g_PresentParams.AutoDepthStencilFormat == D3DFMT_D24S8; }
 
+// A render path that could not be set up is reported once, and the stage plays on the plain
+// path until its path is released (its result, or the end of the game) instead of failing again
+// in every frame.
+bool g_RenderPathFailed = false;
+
 }  // namespace
 
 void SetUpStageRenderPath(int stage) {
-  if (IsSnowStage(stage)) {
-    if (!g_SnowReady && HasStencilBuffer()) InitSnowShader();
-  } else if (stage == 13 || g_Cleared) {
-    if (!g_StereoReady) InitFinalStage();
-    g_StereoReady = true;
+  if (g_RenderPathFailed) return;
+  try {
+    if (IsSnowStage(stage)) {
+      if (!g_SnowReady && HasStencilBuffer()) InitSnowShader();
+    } else if (stage == 13 || g_Cleared) {
+      if (!g_StereoReady) InitFinalStage();
+      g_StereoReady = true;
+    }
+  } catch (const char* message) {
+    // The set-up has released what it had made; its flag stays clear, so the plain path draws.
+    g_RenderPathFailed = true;
+    ReportGameError(message);
   }
 }
 
 void ReleaseStageRenderPath(int stage) {
+  g_RenderPathFailed = false;
   if (IsSnowStage(stage)) {
     if (HasStencilBuffer()) ReleaseSnowShader();
   } else if (stage == 13 || g_Cleared) {
@@ -176,6 +189,7 @@ void ReleaseStageRenderPath(int stage) {
 }
 
 void ReleaseAnyRenderPath() {
+  g_RenderPathFailed = false;
   ReleaseSnowShader();  // the effect and the targets, which both paths share
   g_StereoReady = false;
 }
@@ -240,6 +254,7 @@ void ReportGameError(const char* message) {
 
 bool GameMain() {
   bool sceneOpen = false;
+  bool waited = false;
   try {
     g_Input.GetStatus();
     if (!StepGameMode()) return true;
@@ -250,11 +265,17 @@ bool GameMain() {
     if (IsDrawFrame(g_FrameCount, g_DrawInterval)) DrawFrame(sceneOpen);
     ++g_FrameCount;
     if (!g_Paused) g_CharacterSystem->Sweep();
+    waited = true;
     if (!KeepFrame(kFramePeriodUs)) throw "Failed GameMain KeepFrame";
   } catch (const char* message) {
     // A scene left open by the failure is closed, unpresented, so the next frame can begin one.
     if (sceneOpen && g_Device) g_Device->EndScene();
     ReportGameError(message);
+    // A failure that comes back in every frame must neither lock the player in nor spin: Esc
+    // still quits (the step may have thrown before the hot keys were read) and the frame still
+    // waits out its period.
+    if (g_Input.IsPush(INPUT_ESC)) g_GameMode = kQuitMode;
+    if (!waited) KeepFrame(kFramePeriodUs);
   }
   return true;
 }

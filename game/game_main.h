@@ -5,7 +5,9 @@
 #include <cstddef>
 
 // Runs one frame. A message text thrown anywhere in it is shown (unless the player silenced
-// them) and ends the frame there. Always true.
+// them) and ends the frame's work there; Esc is still read and the frame still waits out its
+// period, so a failure that repeats in every frame neither locks the player in nor spins.
+// Always true.
 bool GameMain();
 
 // The frame period in microseconds (60 frames per second).
@@ -19,7 +21,8 @@ void ApplyStageResult(int stage, int result);
 
 // The render path that stage 1..13 draws with: set up in every frame of its play after its step
 // (snow on 10 to 12 with a D24S8 depth buffer; red/cyan on 13, and on 1 to 9 when the game was
-// cleared), and released once the stage has reported its result.
+// cleared), and released once the stage has reported its result. A set-up that fails is shown
+// once (as a frame error) and the stage is drawn on the plain path until the release.
 void SetUpStageRenderPath(int stage);
 void ReleaseStageRenderPath(int stage);
 // Releases whichever path is up, as the game ends: the window may close in the middle of a stage,

@@ -119,16 +119,11 @@ void CStageBase::LoadResidentMeshes() {
 }
 
 // A stage whose music cannot be played (a failed load leaves no music file named, or the file
-// is missing) plays without it rather than failing to start again frame after frame.
+// is missing or damaged) plays without it rather than failing to start again frame after frame.
 void CStageBase::StartMusic() {
   m_MusicSlot = -1;
   if (!g_SoundOn || g_StageMusicPath[0] == '\0') return;
-  try {
-    m_MusicSlot = LoadAndPlayMusic(g_StageMusicPath, 0xFFFFFFFF, 1.0f);
-  } catch (const char* message) {
-    m_MusicSlot = -1;
-    MessageBoxA(g_hWnd, message, "Error", MB_OK);
-  }
+  m_MusicSlot = SafeLoadAndPlayMusic(g_StageMusicPath, 0xFFFFFFFF, 1.0f);
 }
 
 std::shared_ptr<CD3DXObject> CStageBase::GetMesh(int index) const {

@@ -15,7 +15,7 @@ CGameOver::CGameOver(GameOverKind kind) : m_MusicSlot(-1), m_Kind(kind) {
   SetLife(kGameOverLife);
   try {
     CDirectX9::CreateTexture(kGameLogoSheet, &m_LogoSheet);
-    if (g_SoundOn) m_MusicSlot = LoadMusic(".\\data\\sound\\gameover.ogg");
+    if (g_SoundOn) m_MusicSlot = SafeLoadMusic(".\\data\\sound\\gameover.ogg");
   } catch (...) {
     // The holder gives back what it holds (an empty entry after a failed load). Marked dead, so
     // that the base destructor takes it out of the list without reporting a live character's
@@ -38,7 +38,7 @@ int CGameOver::Update() {
   }
   if (m_Age == kGameOverLogoAge) {
     new CGameLogo(kGameLogoGameOver, 0);
-    if (g_SoundOn) PlayMusic(m_MusicSlot, 0, 1.0f);
+    if (g_SoundOn) SafePlayMusic(m_MusicSlot, 0, 1.0f);
   }
   return 1;
 }

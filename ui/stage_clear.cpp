@@ -8,7 +8,7 @@
 CStageClear::CStageClear() : m_MusicSlot(-1) {
   SetLife(kStageClearLife);
   try {
-    if (g_SoundOn) m_MusicSlot = LoadAndPlayMusic(".\\data\\sound\\clear.ogg", 0, 1.0f);
+    if (g_SoundOn) m_MusicSlot = SafeLoadAndPlayMusic(".\\data\\sound\\clear.ogg", 0, 1.0f);
     new CGameLogo(kGameLogoStageClear, 0);
   } catch (...) {
     // No music left playing; marked dead, so that the base destructor takes the overlay out of

@@ -93,6 +93,36 @@ int LoadAndPlayMusic(const char* file, DWORD repeats, float volume) {
   return slot;
 }
 
+int SafeLoadMusic(const char* file) {
+  try {
+    return LoadMusic(file);
+  } catch (const char* message) {
+    ShowSoundError(message);
+    return -1;
+  }
+}
+
+bool SafePlayMusic(int slot, DWORD repeats, float volume) {
+  try {
+    PlayMusic(slot, repeats, volume);
+    return true;
+  } catch (const char* message) {
+    ShowSoundError(message);
+    // The piece was reported; a failure to stop it again would only repeat that.
+    try {
+      StopMusic(slot);
+    } catch (const char*) {
+    }
+    return false;
+  }
+}
+
+int SafeLoadAndPlayMusic(const char* file, DWORD repeats, float volume) {
+  int slot = SafeLoadMusic(file);
+  if (slot < 0) return -1;
+  return SafePlayMusic(slot, repeats, volume) ? slot : -1;
+}
+
 void StopMusic(int slot) {
   if (!g_SoundSystemOn || !IsMusicSlot(slot)) return;
   g_MusicSlots[slot]->Stop();

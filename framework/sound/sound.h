@@ -33,6 +33,13 @@ int LoadMusic(const char* file);
 void PlayMusic(int slot, DWORD repeats, float volume);
 int LoadAndPlayMusic(const char* file, DWORD repeats, float volume);
 void StopMusic(int slot);
+// The same for screens and stages, which play on without their music: a failure is shown once in
+// an "Error" box and gives no slot (-1), so the caller is not retried frame after frame. A slot
+// whose play failed is stopped again, which frees it for the next load; SafePlayMusic then
+// gives false.
+int SafeLoadMusic(const char* file);
+bool SafePlayMusic(int slot, DWORD repeats, float volume);
+int SafeLoadAndPlayMusic(const char* file, DWORD repeats, float volume);
 // Moves a music slot's volume (0.0 to 1.0) over `fadeMs` milliseconds.
 void SetMusicVolume(int slot, float volume, DWORD fadeMs);
 // Stops and frees everything; a failure is shown in an "Error" box.

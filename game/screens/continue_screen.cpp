@@ -46,7 +46,7 @@ CContinue::CContinue() : m_MusicSlot(-1), m_Logo(nullptr) {
     CDirectX9::SafeSetRenderState(D3DRS_LIGHTING, TRUE);
     CDirectX9::CreateTexture(".\\data\\graphics\\font_c.tga", &m_Font);
     CDirectX9::CreateTexture(".\\data\\graphics\\continue.bmp", &m_Backdrop);
-    if (g_SoundOn) m_MusicSlot = LoadAndPlayMusic(".\\data\\sound\\continue.ogg", 0, 1.0f);
+    if (g_SoundOn) m_MusicSlot = SafeLoadAndPlayMusic(".\\data\\sound\\continue.ogg", 0, 1.0f);
     m_Logo = new CGameLogo(kGameLogoContinue, -64);
     m_Logo->IsOwned = true;
   } catch (...) {

@@ -67,7 +67,7 @@ CEnding::CEnding() : m_BackBuffer(nullptr), m_MusicSlot(-1) {
     m_ShadowModel->Load(".\\data\\xfile\\ending.x");
     D3DXMatrixRotationY(m_Model->GetMatrix(), 0.2f);
 
-    if (g_SoundOn) m_MusicSlot = LoadAndPlayMusic(".\\data\\sound\\ending.ogg", 0, 1.0f);
+    if (g_SoundOn) m_MusicSlot = SafeLoadAndPlayMusic(".\\data\\sound\\ending.ogg", 0, 1.0f);
   } catch (...) {
     // A screen that could not be built gives back what it took and is marked dead, so that the
     // base destructor takes it out of the list without reporting a live character's deletion.

@@ -124,8 +124,8 @@ CLogo::CLogo() : m_JingleSlot(-1), m_NoiseSlot(-1), m_JitterX(0.0f), m_JitterY(0
     g_DirectX9.SetCamera(D3DXVECTOR3(0.0f, 0.0f, -3.0f), D3DXVECTOR3(0.0f, 0.0f, 0.0f), D3DXVECTOR3(0.0f, 1.0f, 0.0f));
 
     if (g_SoundOn) {
-      m_JingleSlot = LoadAndPlayMusic(".\\data\\sound\\quenz.ogg", -1, 1.0f);
-      m_NoiseSlot = LoadMusic(".\\data\\sound\\noize.ogg");
+      m_JingleSlot = SafeLoadAndPlayMusic(".\\data\\sound\\quenz.ogg", -1, 1.0f);
+      m_NoiseSlot = SafeLoadMusic(".\\data\\sound\\noize.ogg");
     }
   } catch (...) {
     // A screen that could not be built gives back what it took and is marked dead, so that the
@@ -161,7 +161,7 @@ int CLogo::Update() {
   const int u = m_Age;
   if (u == kLogoNoiseAge && g_SoundOn) {
     SetMusicVolume(m_JingleSlot, 0.0f, 1200);
-    PlayMusic(m_NoiseSlot, -1, 0.0f);
+    SafePlayMusic(m_NoiseSlot, -1, 0.0f);
     SetMusicVolume(m_NoiseSlot, 1.0f, 1600);
   }
   if (u == kLogoFadeAge && g_SoundOn) SetMusicVolume(m_NoiseSlot, 0.0f, 800);

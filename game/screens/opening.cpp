@@ -74,7 +74,7 @@ COpening::COpening() : m_Height(-1.6f), m_RiseSpeed(0.0115f), m_RiseAccel(-2.1e-
 
     CDirectX9::CreateTexture(".\\data\\graphics\\opencomt.bmp", &m_Captions);
     g_DirectX9.SetCamera(D3DXVECTOR3(0.0f, 0.0f, -1.5f), D3DXVECTOR3(0.0f, 0.0f, 0.0f), D3DXVECTOR3(0.0f, 1.0f, 0.0f));
-    if (g_SoundOn) m_MusicSlot = LoadAndPlayMusic(".\\data\\sound\\opening.ogg", 0, 1.0f);
+    if (g_SoundOn) m_MusicSlot = SafeLoadAndPlayMusic(".\\data\\sound\\opening.ogg", 0, 1.0f);
     new CFadeInBlack(180);
   } catch (...) {
     // A screen that could not be built gives back what it took and is marked dead, so that the

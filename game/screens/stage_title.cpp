@@ -25,7 +25,7 @@ CStageTitle::CStageTitle(int stage) : m_Stage(std::clamp(stage, 1, 13)), m_Music
     CDirectX9::CreateTexture(".\\data\\graphics\\stagenum.tga", &m_Numbers);
     CDirectX9::CreateTexture(".\\data\\graphics\\stagetitle_0.tga", &m_TitlesFirst);
     CDirectX9::CreateTexture(".\\data\\graphics\\stagetitle_1.tga", &m_TitlesSecond);
-    if (g_SoundOn) m_MusicSlot = LoadAndPlayMusic(".\\data\\sound\\stitle.ogg", 0, 1.0f);
+    if (g_SoundOn) m_MusicSlot = SafeLoadAndPlayMusic(".\\data\\sound\\stitle.ogg", 0, 1.0f);
     new CFadeInBlack(128);
   } catch (...) {
     // A screen that could not be built gives back what it took and is marked dead, so that the

@@ -57,7 +57,7 @@ CTitle::CTitle() : m_MusicSlot(-1) {
     m_Mesh->Load(".\\data\\xfile\\title.x");
     CDirectX9::CreateTexture(".\\data\\graphics\\title.tga", &m_Picture);
     g_DirectX9.SetCamera(D3DXVECTOR3(0.0f, 0.0f, -1.5f), D3DXVECTOR3(0.0f, 0.0f, 0.0f), D3DXVECTOR3(0.0f, 1.0f, 0.0f));
-    if (g_SoundOn) m_MusicSlot = LoadAndPlayMusic(".\\data\\sound\\title.ogg", -1, 1.0f);
+    if (g_SoundOn) m_MusicSlot = SafeLoadAndPlayMusic(".\\data\\sound\\title.ogg", -1, 1.0f);
     new CFadeInWhite(64);
     g_TitleState = kTitleWaiting;
   } catch (...) {

@@ -43,32 +43,45 @@ void CopyNormal(SnowVertex& to, const SnowVertex& from) {
 }  // namespace
 
 CSnowField::CSnowField(bool recover) : m_Recover(recover) {
-  if (g_StencilEffectOn) {
-    m_Vertices.resize(kSnowVertices);
-    m_RestHeights.resize(kSnowVertices);
-    for (int row = 0; row < kSnowGrid; ++row) {
-      for (int col = 0; col < kSnowGrid; ++col) {
-        const int k = row * kSnowGrid + col;
-        m_RestHeights[k] = RestHeightAt(row, col);
-        m_Vertices[k] = SnowVertex{kSpacing * col - kHalfSpan, m_RestHeights[k], kHalfSpan - kSpacing * row,
-                                   0.0f, 0.0f, 0.0f, 0xFFFFFFFF};
+  try {
+    if (g_StencilEffectOn) {
+      m_Vertices.resize(kSnowVertices);
+      m_RestHeights.resize(kSnowVertices);
+      for (int row = 0; row < kSnowGrid; ++row) {
+        for (int col = 0; col < kSnowGrid; ++col) {
+          const int k = row * kSnowGrid + col;
+          m_RestHeights[k] = RestHeightAt(row, col);
+          m_Vertices[k] = SnowVertex{kSpacing * col - kHalfSpan, m_RestHeights[k], kHalfSpan - kSpacing * row,
+                                     0.0f, 0.0f, 0.0f, 0xFFFFFFFF};
+        }
       }
+      m_Indices.resize(kSnowIndices);
+      BuildSerpentineStrip(kSnowGrid, m_Indices.data());
+      auto mesh = std::make_unique<CD3DXObject>();
+      mesh->Load(".\\data\\xfile\\shadow.x");
+      m_ShadowMesh = mesh.release();
     }
-    m_Indices.resize(kSnowIndices);
-    BuildSerpentineStrip(kSnowGrid, m_Indices.data());
-    auto mesh = std::make_unique<CD3DXObject>();
-    mesh->Load(".\\data\\xfile\\shadow.x");
-    m_ShadowMesh = mesh.release();
+    CDirectX9::CreateTexture(".\\data\\graphics\\snowfield.bmp", &m_SnowTexture);
+  } catch (...) {
+    // The destructor does not run for a field that could not be built: the shadow mesh goes
+    // here, and marked dead, the field leaves the list without being reported as a live
+    // character deleted.
+    ReleaseShadowMesh();
+    m_Life = 0;
+    throw;
   }
-  CDirectX9::CreateTexture(".\\data\\graphics\\snowfield.bmp", &m_SnowTexture);
 }
 
 CSnowField::~CSnowField() {
-  if (m_ShadowMesh) {
-    m_ShadowMesh->Release();
-    delete m_ShadowMesh;
-  }
+  ReleaseShadowMesh();
   CDirectX9::ReleaseTexture(&m_SnowTexture);
+}
+
+void CSnowField::ReleaseShadowMesh() {
+  if (!m_ShadowMesh) return;
+  m_ShadowMesh->Release();
+  delete m_ShadowMesh;
+  m_ShadowMesh = nullptr;
 }
 
 int CSnowField::PointOf(float x, float z) const {

@@ -62,4 +62,5 @@ class CSnowField : public CCharacter {
   void DrawHeightField();
   void DrawShadowVolumes();
   void DrawShadowPass(D3DCULL cullMode, D3DSTENCILOP stencilPass);
+  void ReleaseShadowMesh();
 };

@@ -38,7 +38,14 @@ CWaterSurface::CWaterSurface() : m_Heights{} {
     }
   }
   BuildSerpentineStrip(kWaterGrid, m_Indices);
-  CDirectX9::CreateTexture(".\\data\\graphics\\envmap.bmp", &m_EnvMap);
+  try {
+    CDirectX9::CreateTexture(".\\data\\graphics\\envmap.bmp", &m_EnvMap);
+  } catch (...) {
+    // Marked dead, a surface that could not be built leaves the list without being reported as
+    // a live character deleted.
+    m_Life = 0;
+    throw;
+  }
 }
 
 CWaterSurface::~CWaterSurface() { CDirectX9::ReleaseTexture(&m_EnvMap); }

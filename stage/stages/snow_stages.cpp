@@ -33,19 +33,27 @@ bool HasStencilBuffer() { return g_PresentParams.AutoDepthStencilFormat == D3DFM
 }  // namespace
 
 CSnowStage::CSnowStage(const StageLook& look, bool recover, bool snowfall) : CStageCommon(look) {
-  m_Effect = new CSnowField(recover);
-  CapSnow(*m_Effect);
+  try {
+    m_Effect = new CSnowField(recover);
+    CapSnow(*m_Effect);
+    if (HasStencilBuffer()) SetClearFlags(D3DCLEAR_TARGET | D3DCLEAR_ZBUFFER | D3DCLEAR_STENCIL);
+    // Not kept: it falls on until the next scene deletes every character.
+    if (snowfall) new CSnowFall;
+  } catch (...) {
+    // The bases' destructors take back the rest; marked dead, the stage leaves the list without
+    // being reported as a live character deleted.
+    ReleaseEnvironment();
+    m_Life = 0;
+    throw;
+  }
   std::strcpy(m_Player->m_FootstepSound, ".\\data\\sound\\snow.wav");
-  if (HasStencilBuffer()) SetClearFlags(D3DCLEAR_TARGET | D3DCLEAR_ZBUFFER | D3DCLEAR_STENCIL);
-  // Not kept: it falls on until the next scene deletes every character.
-  if (snowfall) new CSnowFall;
 }
 
-CSnowStage::~CSnowStage() {
-  if (IsInCharacterList(m_Effect)) {
-    m_Effect->Kill();
-    m_Effect = nullptr;
-  }
+CSnowStage::~CSnowStage() { ReleaseEnvironment(); }
+
+void CSnowStage::ReleaseEnvironment() {
+  if (IsInCharacterList(m_Effect)) m_Effect->Kill();
+  m_Effect = nullptr;
   if (HasStencilBuffer()) SetClearFlags(D3DCLEAR_TARGET | D3DCLEAR_ZBUFFER);
 }
 

@@ -22,6 +22,9 @@ class CSnowStage : public CStageCommon {
 
  protected:
   CSnowField* m_Effect = nullptr;  // weak: searched in the character list before use
+ private:
+  // What the destructor undoes, also for a constructor that fails midway.
+  void ReleaseEnvironment();
 };
 
 class CStage10 : public CSnowStage { public: CStage10(); };

@@ -35,17 +35,25 @@ void DrawWaterLayer(float cx, float cz, int brightness, float scroll, float repe
 }  // namespace
 
 CWaterStage::CWaterStage(const StageLook& look) : CStageCommon(look) {
-  CDirectX9::CreateTexture(".\\data\\graphics\\sand.bmp", &m_Sand);
-  CDirectX9::CreateTexture(".\\data\\graphics\\water.bmp", &m_Water);
-  m_Effect = new CWaterSurface;
+  try {
+    CDirectX9::CreateTexture(".\\data\\graphics\\sand.bmp", &m_Sand);
+    CDirectX9::CreateTexture(".\\data\\graphics\\water.bmp", &m_Water);
+    m_Effect = new CWaterSurface;
+  } catch (...) {
+    // The bases' destructors take back the rest; marked dead, the stage leaves the list without
+    // being reported as a live character deleted.
+    ReleaseEnvironment();
+    m_Life = 0;
+    throw;
+  }
   std::strcpy(m_Player->m_FootstepSound, ".\\data\\sound\\water.wav");
 }
 
-CWaterStage::~CWaterStage() {
-  if (IsInCharacterList(m_Effect)) {
-    m_Effect->Kill();
-    m_Effect = nullptr;
-  }
+CWaterStage::~CWaterStage() { ReleaseEnvironment(); }
+
+void CWaterStage::ReleaseEnvironment() {
+  if (IsInCharacterList(m_Effect)) m_Effect->Kill();
+  m_Effect = nullptr;
   CDirectX9::ReleaseTexture(&m_Sand);
   CDirectX9::ReleaseTexture(&m_Water);
 }

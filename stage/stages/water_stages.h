@@ -21,6 +21,9 @@ class CWaterStage : public CStageCommon {
   CWaterSurface* m_Effect = nullptr;  // weak: searched in the character list before use
   CD3DSafeTexture m_Sand;             // ".\data\graphics\sand.bmp"
   CD3DSafeTexture m_Water;            // ".\data\graphics\water.bmp"
+ private:
+  // What the destructor undoes, also for a constructor that fails midway.
+  void ReleaseEnvironment();
 };
 
 class CStage07 : public CWaterStage { public: CStage07(); };

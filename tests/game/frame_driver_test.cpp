@@ -12,6 +12,7 @@
 
 #include "compat/win32/test_env.h"
 #include "e2e/bmp_image.h"
+#include "game/damaged_data.h"
 #include "framework/character/character.h"
 #include "framework/graphics/directx9.h"
 #include "framework/graphics/light.h"
@@ -259,6 +260,38 @@ TEST_F(FrameDriverTest, FrameErrorsAreShownUntilThePlayerSilencesThem) {
   Press(VK_F1);
   EXPECT_EQ(g_DrawInterval, 2);
   g_TimerReady = true;
+  g_SuppressGameErrors = false;
+  g_Answer = IDNO;
+  g_Boxes.clear();
+}
+
+TEST_F(FrameDriverTest, AStepThatFailsInEveryFrameStillWaitsItsPeriodAndLetsEscQuit) {
+  // The maker logo's picture is damaged: its step throws in every frame, before the hot keys.
+  DamagedData data("damaged-logo", {"graphics/quenz.tga"});
+  std::filesystem::current_path(data.Root());
+  OpenWindow();
+  ASSERT_TRUE(Frame());
+  ASSERT_EQ(g_GameMode, 1) << (g_Boxes.empty() ? "" : g_Boxes[0]);
+  g_Answer = IDYES;
+  ASSERT_TRUE(Frame());
+  ASSERT_EQ(g_Boxes.size(), 2u);
+  EXPECT_EQ(g_Boxes[0].rfind("Error: ", 0), 0u) << g_Boxes[0];
+  // Each failed frame waits out its period on the frame timer's counter rather than spinning.
+  for (int i = 0; i < 3; ++i) {
+    const std::int64_t last = g_LastQpc;
+    ASSERT_TRUE(Frame());
+    EXPECT_GE((g_LastQpc - last) * 1000000 / g_QpcFreq, kFramePeriodUs) << "frame " << i;
+  }
+  EXPECT_EQ(g_GameMode, 1);
+  EXPECT_EQ(g_Boxes.size(), 2u);  // silenced
+  // Esc in a failed frame quits: the next frame posts the close and the window goes.
+  compat::SetKeyDown(VK_ESCAPE, true);
+  ASSERT_TRUE(Frame());
+  compat::SetKeyDown(VK_ESCAPE, false);
+  EXPECT_EQ(g_GameMode, 33);
+  Frame();
+  EXPECT_FALSE(Pump());
+  EXPECT_FALSE(IsWindow(g_hWnd));
   g_SuppressGameErrors = false;
   g_Answer = IDNO;
   g_Boxes.clear();

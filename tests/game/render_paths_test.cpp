@@ -15,6 +15,7 @@
 #include "compat/win32/keyboard.h"
 #include "framework/graphics/light.h"
 #include "framework/graphics/mesh/d3dx_object.h"
+#include "game/damaged_data.h"
 #include "game/game_main.h"
 #include "game/render_paths.h"
 #include "game/screen_fixture.h"
@@ -330,6 +331,31 @@ TEST_P(RenderPathTest, AFailedSetUpReportsItsCallAndLeavesNothingBehind) {
   // The next try succeeds.
   InitSnowShader();
   EXPECT_TRUE(g_SnowReady);
+}
+
+TEST_P(RenderPathTest, ABrokenEffectIsReportedOnceAndTheStagePlaysOnThePlainPath) {
+  const int textures = compat::LiveTextureCount(), depths = compat::LiveDepthStencilCount();
+  DamagedData data("broken-effect", {"stage/snow.fx"});
+  const std::filesystem::path gameDir = std::filesystem::current_path();
+  std::filesystem::current_path(data.Root());
+  for (int play = 0; play < 2; ++play) {
+    Boxes().clear();
+    for (int frame = 0; frame < 5; ++frame) {
+      SetUpStageRenderPath(11);  // as the play mode does after every stage step
+      GameMain();
+    }
+    ASSERT_EQ(Boxes().size(), 2u) << "play " << play;
+    EXPECT_EQ(Boxes()[0].rfind("Error: Failed InitSnowShader D3DXCreateEffectFromFile\n", 0), 0u) << Boxes()[0];
+    EXPECT_EQ(Boxes()[1], "注意: 今後エラーメッセージ(Game)の表示を抑制しますか？");
+    EXPECT_FALSE(g_SnowReady);
+    EXPECT_EQ(compat::LiveTextureCount(), textures);
+    EXPECT_EQ(compat::LiveDepthStencilCount(), depths);
+    // The stage's end releases the path; the next play of a snow stage tries it afresh.
+    ApplyStageResult(11, 2);
+    g_GameMode = 30;
+  }
+  std::filesystem::current_path(gameDir);
+  Boxes().clear();
 }
 
 TEST(RenderPathTables, EyeSeparationGrowsWithTheStepAndFollowsTheViewMode) {

@@ -5,9 +5,13 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <filesystem>
 #include <string>
 
 #include "compat/win32/keyboard.h"
+#include "framework/graphics/mesh/d3dx_object.h"
+#include "framework/graphics/safe_texture.h"
+#include "game/damaged_data.h"
 #include "game/game_main.h"
 #include "game/screen_fixture.h"
 #include "stage/actors/player.h"
@@ -86,6 +90,44 @@ bool StillWater(const CWaterSurface& water) {
 }
 
 }  // namespace
+
+TEST_F(StagePlayTest, AnEnvironmentThatCannotBeBuiltShowsOnlyItsFailureAndLeavesNothing) {
+  struct Case {
+    int stage;
+    const char* file;
+  };
+  // The snow field's picture fails after its shadow mesh has loaded.
+  for (const Case& c : {Case{7, "graphics/sand.bmp"}, Case{8, "graphics/water.bmp"}, Case{9, "graphics/envmap.bmp"},
+                        Case{10, "xfile/shadow.x"}, Case{11, "graphics/snowfield.bmp"}}) {
+    Play(c.stage);  // the loader reads the real stage files
+    DamagedData data("damaged-environment", {c.file});
+    const std::filesystem::path gameDir = std::filesystem::current_path();
+    std::filesystem::current_path(data.Root());
+    // The first try takes over the loader's enemy meshes, which the failed stage gives back;
+    // from then on every try must leave as much as the one before.
+    Frames(1);
+    g_CharacterSystem->DeleteAll();
+    const std::size_t textures = g_TextureList.size();
+    const int meshes = g_D3DXObjectCount;
+    Boxes().clear();
+    Frames(2);  // the stage fails to be built in each, and is tried again in the next
+    std::filesystem::current_path(gameDir);
+    ASSERT_EQ(Boxes().size(), 4u) << c.file << (Boxes().empty() ? "" : ": " + Boxes()[0]);
+    EXPECT_EQ(Boxes()[0].rfind("Error: ", 0), 0u) << c.file << ": " << Boxes()[0];
+    EXPECT_EQ(Boxes()[1], "注意: 今後エラーメッセージ(Game)の表示を抑制しますか？") << c.file;
+    EXPECT_EQ(Boxes()[2], Boxes()[0]) << c.file;
+    // What the failed stage had made is gone once the killed characters are deleted.
+    g_CharacterSystem->DeleteAll();
+    EXPECT_TRUE(g_CharacterList.empty()) << c.file;
+    EXPECT_EQ(g_TextureList.size(), textures) << c.file;
+    EXPECT_EQ(g_D3DXObjectCount, meshes) << c.file;
+    EXPECT_EQ(g_StageStepState[c.stage - 1], 0) << c.file;
+    Boxes().clear();
+    ReleaseStageRenderPath(c.stage);
+    delete g_StageLoader;
+    g_StageLoader = nullptr;
+  }
+}
 
 TEST_F(StagePlayTest, TheWaterStageRipplesUnderTheWalkingPlayer) {
   Play(7);
