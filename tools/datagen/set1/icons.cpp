@@ -15,24 +15,25 @@ constexpr Color kVisor{0.30f, 0.90f, 1.0f, 1};
 constexpr Color kRed{0.90f, 0.24f, 0.20f, 1};
 constexpr Color kShell{0.95f, 0.96f, 0.99f, 1};
 
+// Drawn on a 16-unit grid with edges on whole units, so that the small icon is crisp; the rim
+// is one unit (one pixel at 16, two at 32).
 Bytes RobotIcon(int size) {
   Canvas c(size, size);
   const float u = static_cast<float>(size) / 16.0f;
-  const float rim = u < 1.5f ? 1.0f : 1.0f * u;  // a full pixel of outline at 16, more when larger
-  // Antenna with its tip.
-  c.Line(8 * u, 1.6f * u, 8 * u, 4.5f * u, rim + 0.2f, kInk);
-  c.FillCircle(8 * u, 1.7f * u, 1.6f * u, kInk);
-  c.FillCircle(8 * u, 1.7f * u, 1.6f * u - rim * 0.8f, kRed);
-  // Scarf under the head.
-  c.FillRect(3.5f * u - rim, 12.4f * u - rim, 12.5f * u + rim, 15.6f * u, kInk);
-  c.FillRect(3.5f * u, 12.4f * u, 12.5f * u, 15.6f * u - rim, kRed);
+  auto box = [&](float x0, float y0, float x1, float y1, Color col) { c.FillRect(x0 * u, y0 * u, x1 * u, y1 * u, col); };
+  // Antenna: a red tip on a navy stalk.
+  box(6, 0, 10, 3, kInk);
+  box(7, 1, 9, 2, kRed);
   // Head: a navy rim round a white dome.
-  c.FillCircle(8 * u, 8.4f * u, 6.4f * u, kInk);
-  c.FillCircle(8 * u, 8.4f * u, 6.4f * u - rim, kShell);
-  // Visor: a navy band with the glowing cyan slit inside.
-  c.FillRect(3.0f * u, 6.4f * u, 13.0f * u, 10.4f * u, kInk);
-  c.FillRect(4.0f * u, 7.4f * u, 12.0f * u, 10.4f * u - rim, kVisor);
-  if (size >= 32) c.FillRect(5.0f * u, 7.9f * u, 7.0f * u, 8.6f * u, {1, 1, 1, 0.9f});  // a glint
+  c.FillCircle(8 * u, 8 * u, 6.5f * u, kInk);
+  c.FillCircle(8 * u, 8 * u, 5.5f * u, kShell);
+  // Visor: a navy band across the face with the glowing cyan slit inside.
+  box(2, 5, 14, 10, kInk);
+  box(3, 6, 13, 9, kVisor);
+  if (size >= 32) box(4, 6.5f, 6.5f, 7.5f, {1, 1, 1, 0.9f});  // a glint
+  // The red scarf round the neck, over the chin.
+  box(3, 12, 13, 16, kInk);
+  box(4, 13, 12, 15, kRed);
   return EncodeTga(c, true);
 }
 
