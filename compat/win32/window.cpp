@@ -21,6 +21,7 @@
 #include <vector>
 
 #include "compat/crt/small_file.h"
+#include "compat/win32/icon.h"
 #include "compat/win32/keyboard.h"
 #include "compat/win32/runtime_folder.h"
 #include "compat/win32/sdl_bridge.h"
@@ -40,6 +41,8 @@ const HINSTANCE kModule = reinterpret_cast<HINSTANCE>(static_cast<std::uintptr_t
 struct WindowClass {
   WNDPROC proc = nullptr;
   std::string name;
+  int icon = 0;       // resource numbers of the class's icons (0: none)
+  int smallIcon = 0;
 };
 
 struct Window {
@@ -362,7 +365,10 @@ using compat::Sys;
 HMODULE GetModuleHandleA(LPCSTR) { return compat::kModule; }
 
 HICON LoadIconA(HINSTANCE, LPCSTR name) {
-  return reinterpret_cast<HICON>(reinterpret_cast<std::uintptr_t>(name) | 0x10000);
+  // A numbered resource keeps its number in the token (see compat::IconResourceOf); named icons
+  // and the system's own have no picture here.
+  const auto value = reinterpret_cast<std::uintptr_t>(name);
+  return reinterpret_cast<HICON>(value <= 0xFFFF ? value | 0x10000 : 0x30000);
 }
 
 HCURSOR LoadCursorA(HINSTANCE, LPCSTR name) {
@@ -375,7 +381,8 @@ ATOM RegisterClassExA(const WNDCLASSEXA* windowClass) {
   std::lock_guard<std::recursive_mutex> guard(s.lock);
   const std::string name = windowClass->lpszClassName;
   if (s.classes.count(name)) return 0;
-  s.classes[name] = {windowClass->lpfnWndProc, name};
+  s.classes[name] = {windowClass->lpfnWndProc, name, compat::IconResourceOf(windowClass->hIcon),
+                     compat::IconResourceOf(windowClass->hIconSm)};
   return static_cast<ATOM>(0xC000 + s.classes.size());
 }
 
@@ -435,6 +442,7 @@ HWND CreateWindowExA(DWORD, LPCSTR className, LPCSTR windowName, DWORD style, in
       std::fprintf(stderr, "CreateWindowExA: %s\n", SDL_GetError());
       return nullptr;
     }
+    if (it->second.icon || it->second.smallIcon) compat::SetWindowIcons(sdl, it->second.icon, it->second.smallIcon);
     w.hwnd = compat::WrapSdlWindow(sdl);
     w.sdl = sdl;
     w.proc = it->second.proc;

@@ -146,7 +146,8 @@ struct WINDOWPLACEMENT {
 };
 
 HMODULE GetModuleHandleA(LPCSTR moduleName);
-// Icons and cursors are tokens: the window keeps SDL's own.
+// Icons and cursors are tokens. A class's numbered icons (MAKEINTRESOURCE) become the icons of its
+// windows, read from the data tree (compat/win32/icon.h); cursors stay SDL's own.
 HICON LoadIconA(HINSTANCE instance, LPCSTR name);
 HCURSOR LoadCursorA(HINSTANCE instance, LPCSTR name);
 

@@ -9,6 +9,7 @@
 #include <cstdio>
 #include <string>
 
+#include "compat/win32/icon.h"
 #include "compat/win32/test_env.h"
 #include "tools/config/bitmap_font.h"
 #include "tools/config/config_file.h"
@@ -16,6 +17,8 @@
 namespace {
 
 const char kConfigFile[] = "Config.dat";
+constexpr int kIconResource = 107;
+constexpr int kSmallIconResource = 108;
 
 struct Row {
   const char* label;
@@ -78,6 +81,8 @@ bool RunWindow(config::Settings* s, const std::string& note) {
   }
   SDL_Window* window = SDL_CreateWindow("Brisvane settings", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, kWidth,
                                         kHeight, 0);
+  // The game's own icons (resources 107 and 108), as on the game's window.
+  if (window) compat::SetWindowIcons(window, kIconResource, kSmallIconResource);
   SDL_Renderer* renderer = window ? SDL_CreateRenderer(window, -1, 0) : nullptr;
   if (!renderer) {
     std::fprintf(stderr, "brisvane-config: cannot open a window (%s); settings left as they are\n", SDL_GetError());
