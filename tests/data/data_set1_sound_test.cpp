@@ -39,10 +39,6 @@ TEST(ScreenSounds, EffectsArePlainPcmWavesShortEnoughForTheirUse) {
     const std::uint32_t bytes = Le(b, 40, 4);
     ASSERT_EQ(bytes + 44, b.size());
     EXPECT_LE(bytes / 2.0 / rate, e.maxSeconds);
-    int peak = 0;
-    for (size_t i = 44; i + 1 < b.size(); i += 2)
-      peak = std::max(peak, std::abs(static_cast<int>(static_cast<std::int16_t>(Le(b, i, 2)))));
-    EXPECT_GT(peak, 16000);  // a common, clearly audible level
   }
 }
 

@@ -8,6 +8,8 @@
 #include <iterator>
 #include <sstream>
 
+#include "stage/hud/enemy_gauge.h"
+
 namespace stagecheck {
 namespace {
 
@@ -327,8 +329,12 @@ std::vector<std::string> CheckEnemies(const EnemyFile& file, const Grid& grid,
   static const std::set<std::string> kNames = {"Sherman", "3goutyan", "Panzer", "6gousan"};
   std::vector<std::string> problems = file.problems;
   if (file.enemies.empty()) problems.push_back("no enemy: the stage can never be cleared");
-  // The gauge shows 21 pixels an enemy from y 10; the 23rd would run off the screen.
-  if (file.enemies.size() > 22) problems.push_back("more enemies than the gauge can show");
+  // The gauge draws one icon for each enemy still to come; past what fits above its "RD" label
+  // the icons cover the label.
+  if (file.enemies.size() > static_cast<size_t>(kGaugeIconsAboveLabel)) {
+    problems.push_back(std::to_string(file.enemies.size()) + " enemies, more than the gauge shows above its label (" +
+                       std::to_string(kGaugeIconsAboveLabel) + ")");
+  }
   auto fromStart = Reach(grid, table, 9, 15);
   for (size_t i = 0; i < file.enemies.size(); ++i) {
     const EnemyLine& e = file.enemies[i];

@@ -8,6 +8,7 @@
 #include <string>
 
 #include "data/stage_data_checks.h"
+#include "stage/hud/enemy_gauge.h"
 
 namespace fs = std::filesystem;
 using namespace stagecheck;
@@ -198,8 +199,11 @@ TEST_F(StageData, EnemyChecksCatchStagesThatCannotBeCleared) {
     auto problems = CheckEnemies(ReadEnemies(c.file), map.grid, table_);
     EXPECT_TRUE(Mentions(problems, c.expected)) << c.file << Joined(problems);
   }
+  // As many as the gauge shows above its label pass; one more covers the label.
   std::string many;
-  for (int i = 0; i < 23; ++i) many += "Sherman,0,16\n";
+  for (int i = 0; i < kGaugeIconsAboveLabel; ++i) many += "Sherman,0,16\n";
+  EXPECT_FALSE(Mentions(CheckEnemies(ReadEnemies(many), map.grid, table_), "gauge"));
+  many += "Sherman,0,16\n";
   EXPECT_TRUE(Mentions(CheckEnemies(ReadEnemies(many), map.grid, table_), "gauge"));
 }
 

@@ -1,6 +1,6 @@
 // The pictures and sounds of stage play in the generated tree: the effect atlas holds each region
-// with the alpha its drawing needs, the ground pictures tile, the effects are short plain PCM at a
-// common level, and the engines and the stage music loop without a seam.
+// with the alpha its drawing needs, the ground pictures tile, the effects are short plain PCM (their
+// levels: sound_levels_test.cpp), and the engines and the stage music loop without a seam.
 #include <gtest/gtest.h>
 #include <vorbis/vorbisfile.h>
 
@@ -268,7 +268,7 @@ double LoopSeam(const std::vector<float>& s, int channels) {
   return worst;
 }
 
-TEST(StageSounds, EffectsAreShortPlainPcmAtACommonLevel) {
+TEST(StageSounds, EffectsAreShortPlainPcm) {
   struct Effect {
     const char* name;
     double maxSeconds;
@@ -286,9 +286,6 @@ TEST(StageSounds, EffectsAreShortPlainPcmAtACommonLevel) {
     EXPECT_TRUE(w.rate == 22050 || w.rate == 44100) << e.name;
     double seconds = static_cast<double>(w.samples.size()) / w.rate;
     EXPECT_LE(seconds, e.maxSeconds) << e.name;
-    float peak = 0;
-    for (float v : w.samples) peak = std::max(peak, std::fabs(v));
-    EXPECT_GT(peak, 0.45f) << e.name << " is too quiet";
     if (e.loops) {
       EXPECT_GE(seconds, 1.0) << e.name;
       EXPECT_LT(LoopSeam(w.samples, 1), 6.0) << e.name << " clicks where it repeats";
@@ -325,8 +322,9 @@ TEST(StageSounds, StageMusicDecodesAndLoopsWithoutASeam) {
       for (size_t i = from * channels; i < to * channels; ++i) sum += s[i] * s[i];
       return std::sqrt(sum / ((to - from) * channels));
     };
-    EXPECT_GT(rms(frames / 2 - 4410, frames / 2 + 4410), 0.02) << path;
-    EXPECT_GT(rms(frames - 4410, frames), 0.01) << path << " fades out instead of looping";
+    // Music peaks at about 0.4 of full scale (the effects' headroom): these are a quiet passage.
+    EXPECT_GT(rms(frames / 2 - 4410, frames / 2 + 4410), 0.01) << path;
+    EXPECT_GT(rms(frames - 4410, frames), 0.005) << path << " fades out instead of looping";
     EXPECT_LT(LoopSeam(s, channels), 6.0) << path << " clicks where it repeats";
   }
 }

@@ -422,7 +422,7 @@ std::vector<float> Render(const Song& song) {
   }
   float peak = 1e-6f;
   for (size_t i = 0; i < total; ++i) peak = std::max({peak, std::fabs(left[i]), std::fabs(right[i])});
-  const float gain = 0.85f / peak;
+  const float gain = kMusicPeak / peak;  // the mix's headroom for the effects over it
   std::vector<float> out(total * 2);
   for (size_t i = 0; i < total; ++i) {
     out[2 * i] = left[i] * gain;

@@ -1,7 +1,7 @@
 // The music sequencer and the Ogg Vorbis encoder.
 //
 // A Song is a tempo, a length in beats and tracks of notes for built-in instruments. Render()
-// mixes it to stereo; a looping song wraps every tail (note releases, echo) round to its start,
+// mixes it to stereo at the music's peak (core/synth_levels.h); a looping song wraps every tail (note releases, echo) round to its start,
 // so the last sample leads straight into the first and the file loops seamlessly. A song that
 // plays once gets `tailBeats` of ring-out after its length. EncodeOgg() writes Ogg Vorbis with a
 // fixed stream serial number and fixed settings, so the bytes are the same on every run.

@@ -92,6 +92,27 @@ Samples Normalized(Samples s, float peak) {
   return s;
 }
 
+float Loudness(const Samples& s, int rate, float window) {
+  const size_t n = std::min(s.size(), std::max<size_t>(1, static_cast<size_t>(window * static_cast<float>(rate))));
+  double sum = 0, loudest = 0;
+  for (size_t i = 0; i < s.size(); ++i) {
+    sum += static_cast<double>(s[i]) * s[i];
+    if (i >= n) sum -= static_cast<double>(s[i - n]) * s[i - n];
+    if (i + 1 >= n) loudest = std::max(loudest, sum);
+  }
+  return n == 0 ? 0.0f : static_cast<float>(std::sqrt(std::max(0.0, loudest) / static_cast<double>(n)));
+}
+
+Samples Levelled(Samples s, int rate, float loudness) {
+  float peak = 0;
+  for (float v : s) peak = std::max(peak, std::fabs(v));
+  const float now = Loudness(s, rate);
+  if (now <= 0 || peak <= 0) return s;
+  const float gain = std::min(loudness / now, kEffectPeakLimit / peak);
+  for (float& v : s) v *= gain;
+  return s;
+}
+
 void FadeEdges(Samples& s, int rate, float in, float out) {
   const size_t ni = std::min(s.size(), static_cast<size_t>(in * static_cast<float>(rate)));
   const size_t no = std::min(s.size(), static_cast<size_t>(out * static_cast<float>(rate)));

@@ -6,7 +6,7 @@
 //
 //   Samples s = Tone(22050, 0.2f, Wave::Square, 880, 1320, {0.002f, 0.05f, 0.4f, 0.1f}, 0.6f);
 //   LowPass(s, 22050, 3000);
-//   Bytes wav = EncodeWav(Normalized(s, 0.8f), 22050);
+//   Bytes wav = EncodeWav(Levelled(s, 22050, loudness::kShots), 22050);
 //
 // Noise comes from a seeded generator (Rng), so every call gives the same samples.
 #pragma once
@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "core/registry.h"
+#include "core/synth_levels.h"
 
 namespace datagen {
 
@@ -58,6 +59,11 @@ template <typename Fn>
 void SweepLowPass(Samples& s, int rate, float resonance, Fn cutoff);
 void MixInto(Samples& into, const Samples& s, size_t offset, float gain = 1.0f);
 Samples Normalized(Samples s, float peak);
+// The root mean square of the loudest `window` seconds (all of `s` when shorter).
+float Loudness(const Samples& s, int rate, float window = 0.05f);
+// Scaled to `loudness` (see Loudness), but never to a peak above kEffectPeakLimit: a sound too
+// peaky for its loudness comes out quieter instead of clipping in the mix.
+Samples Levelled(Samples s, int rate, float loudness);
 void FadeEdges(Samples& s, int rate, float inSeconds, float outSeconds);
 // Joins the end smoothly to the start over `seconds` (for endlessly repeated effects).
 Samples LoopCrossfaded(const Samples& s, int rate, float seconds);

@@ -3,6 +3,7 @@
 // ring out and end within the time their screen gives them.
 #include <cmath>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "core/music.h"
@@ -51,7 +52,7 @@ Bytes NoiseBurst() {
     pcm[2 * i] = (lpL * wobble + crackle) * 0.45f;
     pcm[2 * i + 1] = (lpR * wobble + crackle) * 0.45f;
   }
-  return EncodeOgg(pcm, 2, rate, kQuality);
+  return EncodeOgg(Normalized(std::move(pcm), kMusicPeak), 2, rate, kQuality);
 }
 
 // The opening: mysterious, then gathering, then bold; 64 beats at 96 and a short ring-out.

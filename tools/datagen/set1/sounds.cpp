@@ -1,6 +1,5 @@
-// The effects of the screens (data/sound/*.wav): 16-bit mono at 22,050 Hz, peaks at a common
-// level so that they sound equally loud at the game's full volume.
-#include <algorithm>
+// The effects of the screens (data/sound/*.wav): 16-bit mono at 22,050 Hz, each at the loudness
+// of its kind (core/synth_levels.h), which it shares with the like effects of stage play.
 #include <cmath>
 
 #include "core/registry.h"
@@ -10,22 +9,10 @@ namespace datagen {
 namespace {
 
 constexpr int kRate = 22050;
-constexpr float kLoudness = 0.22f;  // root mean square, about -13 dB
-constexpr float kMaxPeak = 0.95f;
 
-// Brings every effect to one loudness (by its root mean square), short of clipping.
-Bytes Finish(Samples s) {
+Bytes Finish(Samples s, float loudness) {
   FadeEdges(s, kRate, 0.001f, 0.01f);
-  double sum = 0;
-  float peak = 1e-6f;
-  for (float v : s) {
-    sum += static_cast<double>(v) * v;
-    peak = std::max(peak, std::fabs(v));
-  }
-  const float rms = static_cast<float>(std::sqrt(sum / static_cast<double>(std::max<size_t>(1, s.size()))));
-  const float gain = std::min(kLoudness / std::max(rms, 1e-6f), kMaxPeak / peak);
-  for (float& v : s) v *= gain;
-  return EncodeWav(s, kRate);
+  return EncodeWav(Levelled(std::move(s), kRate, loudness), kRate);
 }
 
 // A short two-note blip.
@@ -35,7 +22,7 @@ Bytes Pause() {
   MixInto(s, Tone(kRate, 0.1f, Wave::Square, 1319, 1319, {0.002f, 0.05f, 0.4f, 0.08f}, 0.5f),
           static_cast<size_t>(0.07f * kRate));
   LowPass(s, kRate, 5000);
-  return Finish(s);
+  return Finish(s, loudness::kClicks);
 }
 
 // Air rushing past: band-limited noise whose colour rises and falls.
@@ -51,7 +38,7 @@ Bytes Swing() {
     const float x = static_cast<float>(i) / static_cast<float>(s.size());
     s[i] *= std::pow(std::sin(3.14159f * x), 1.5f);
   }
-  return Finish(s);
+  return Finish(s, loudness::kSwish);
 }
 
 // A bright rising arpeggio with a shimmer on top.
@@ -66,14 +53,14 @@ Bytes Start() {
             static_cast<size_t>(0.065f * k * kRate));
   }
   LowPass(s, kRate, 6000);
-  return Finish(s);
+  return Finish(s, loudness::kCues);
 }
 
 // A crisp, very short click.
 Bytes Click() {
   Samples s = Tone(kRate, 0.02f, Wave::Sine, 2200, 1400, {0.0005f, 0.015f, 0.0f, 0.02f}, 0.8f);
   MixInto(s, Tone(kRate, 0.004f, Wave::Noise, 22050, 22050, {0.0f, 0.004f, 0.0f, 0.002f}, 0.5f, 9), 0);
-  return Finish(s);
+  return Finish(s, loudness::kClicks);
 }
 
 // A heavy boom: a falling low thump under noise whose brightness dies away.
@@ -86,7 +73,7 @@ Bytes Dokan() {
   MixInto(s, thump, 0, 0.9f);
   MixInto(s, noise, 0, 1.2f);
   s.resize(static_cast<size_t>(len * kRate));
-  return Finish(s);
+  return Finish(s, loudness::kExplosions);
 }
 
 const AssetTable kScreenSounds(AssetKind::Sound, {

@@ -1,7 +1,8 @@
 // The effects of stage play: footsteps for each ground, shots, items, explosions, the base
-// alarm and the bomber's two engine layers. Mono 16-bit at 22,050 Hz, normalised to one peak so
-// that every effect plays at a like loudness; the engines loop seamlessly.
+// alarm and the bomber's two engine layers. Mono 16-bit at 22,050 Hz, each at the loudness of
+// its kind (core/synth_levels.h); the engines loop seamlessly.
 #include <cmath>
+#include <utility>
 #include <vector>
 
 #include "core/registry.h"
@@ -11,11 +12,10 @@ namespace datagen::stage {
 namespace {
 
 constexpr int kRate = 22050;
-constexpr float kPeak = 0.8f;
 
-Bytes Finish(Samples s, float peak = kPeak) {
+Bytes Finish(Samples s, float loudness) {
   FadeEdges(s, kRate, 0.001f, 0.01f);
-  return EncodeWav(Normalized(std::move(s), peak), kRate);
+  return EncodeWav(Levelled(std::move(s), kRate, loudness), kRate);
 }
 
 Samples Noise(float seconds, Envelope env, std::uint32_t seed, float rateHz = kRate) {
@@ -28,7 +28,7 @@ Bytes Walk() {
   Samples n = Noise(0.06f, {0.002f, 0.05f, 0.0f, 0.03f}, 3);
   LowPass(n, kRate, 1200);
   MixInto(s, n, 0, 0.8f);
-  return Finish(s, 0.6f);
+  return Finish(s, loudness::kSteps);
 }
 
 // A hard floor: a sharp heel click with a short ring.
@@ -36,7 +36,7 @@ Bytes Walk2() {
   Samples s = Noise(0.02f, {0.0005f, 0.015f, 0.0f, 0.01f}, 5);
   HighPass(s, kRate, 1500);
   MixInto(s, Tone(kRate, 0.04f, Wave::Triangle, 520, 380, {0.001f, 0.03f, 0.0f, 0.03f}, 0.5f), 0);
-  return Finish(s, 0.6f);
+  return Finish(s, loudness::kSteps);
 }
 
 // A splash: a noise swish with a few bubbles rising.
@@ -48,7 +48,7 @@ Bytes WaterStep() {
     MixInto(s, Tone(kRate, 0.03f, Wave::Sine, 500.0f + 180 * i, 1100.0f + 220 * i, {0.002f, 0.02f, 0.0f, 0.02f}, 0.35f),
             static_cast<size_t>((0.03f + 0.04f * i) * kRate));
   }
-  return Finish(s, 0.6f);
+  return Finish(s, loudness::kSteps);
 }
 
 // Snow crunch: a cluster of tiny grains.
@@ -61,7 +61,7 @@ Bytes SnowStep() {
   }
   LowPass(s, kRate, 5000);
   HighPass(s, kRate, 700);
-  return Finish(s, 0.55f);
+  return Finish(s, loudness::kSteps);
 }
 
 // A shot: a falling zap with a breath of noise.
@@ -71,7 +71,7 @@ Bytes Shot() {
   Samples n = Noise(0.06f, {0.001f, 0.05f, 0.0f, 0.02f}, 13);
   HighPass(n, kRate, 2000);
   MixInto(s, n, 0, 0.4f);
-  return Finish(s);
+  return Finish(s, loudness::kShots);
 }
 
 Bytes Clock() {
@@ -79,14 +79,14 @@ Bytes Clock() {
   MixInto(s, Tone(kRate, 0.02f, Wave::Triangle, 1300, 1250, {0.0005f, 0.015f, 0.0f, 0.03f}, 0.6f), 0);
   MixInto(s, Tone(kRate, 0.015f, Wave::Sine, 2000, 1900, {0.0005f, 0.012f, 0.0f, 0.02f}, 0.5f),
           static_cast<size_t>(0.1f * kRate));
-  return Finish(s, 0.7f);
+  return Finish(s, loudness::kClicks);
 }
 
 // A shot turned away: a rising shimmer.
 Bytes Vanish() {
   Samples s = Tone(kRate, 0.18f, Wave::Triangle, 900, 3200, {0.002f, 0.1f, 0.4f, 0.08f}, 0.8f);
   MixInto(s, Tone(kRate, 0.18f, Wave::Sine, 1350, 4800, {0.002f, 0.1f, 0.3f, 0.08f}, 0.4f), 0);
-  return Finish(s);
+  return Finish(s, loudness::kShots);
 }
 
 // A chime: four quick bell notes upwards.
@@ -99,7 +99,7 @@ Bytes GetItem() {
     MixInto(s, Tone(kRate, 0.05f, Wave::Sine, notes[i] * 2.0f, notes[i] * 2.0f, {0.002f, 0.05f, 0.0f, 0.1f}, 0.2f),
             static_cast<size_t>(0.06f * i * kRate));
   }
-  return Finish(s);
+  return Finish(s, loudness::kCues);
 }
 
 // A short fanfare for the extra life.
@@ -117,13 +117,13 @@ Bytes OneUp() {
             static_cast<size_t>(n.at * kRate));
   }
   LowPass(s, kRate, 6000);
-  return Finish(s);
+  return Finish(s, loudness::kCues);
 }
 
 Bytes PowerDown() {
   Samples s = Tone(kRate, 0.55f, Wave::Square, 880, 140, {0.005f, 0.2f, 0.7f, 0.1f}, 0.5f);
   LowPass(s, kRate, 3000);
-  return Finish(s);
+  return Finish(s, loudness::kCues);
 }
 
 // A crumbling crash: a burst, then falling rubble.
@@ -137,7 +137,7 @@ Bytes Break() {
     HighPass(c, kRate, 1200);
     MixInto(s, c, static_cast<size_t>((0.08f + rng.Uniform() * 0.6f) * kRate), 0.5f * rng.Uniform());
   }
-  return Finish(s);
+  return Finish(s, loudness::kExplosions);
 }
 
 // A short boom (the air raid plays dozens of them).
@@ -145,7 +145,7 @@ Bytes Bomb() {
   Samples s = Noise(0.3f, {0.001f, 0.2f, 0.1f, 0.15f}, 23);
   LowPass(s, kRate, 900);
   MixInto(s, Tone(kRate, 0.25f, Wave::Sine, 80, 32, {0.001f, 0.2f, 0.0f, 0.15f}, 1.2f), 0);
-  return Finish(s);
+  return Finish(s, loudness::kExplosions);
 }
 
 // The base alarm: two alternating tones.
@@ -157,7 +157,7 @@ Bytes Warning() {
             static_cast<size_t>(0.2f * i * kRate));
   }
   LowPass(s, kRate, 4000);
-  return Finish(s);
+  return Finish(s, loudness::kAlarm);
 }
 
 // An engine drone that loops seamlessly: whole numbers of cycles in the loop's length, and the
@@ -185,7 +185,7 @@ Bytes Engine(float hz, std::uint32_t seed) {
   noise = LoopCrossfaded(noise, kRate, 0.3f);
   noise.resize(n, 0.0f);
   MixInto(s, noise, 0);
-  return EncodeWav(Normalized(std::move(s), 0.6f), kRate);
+  return EncodeWav(Levelled(std::move(s), kRate, loudness::kEngines), kRate);
 }
 
 const AssetTable kSounds(AssetKind::Sound, {
