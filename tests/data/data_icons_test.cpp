@@ -14,7 +14,8 @@ using set1::DataPath;
 using set1::ReadBytes;
 
 TEST(GeneratedIcons, BothSizesReadAndShowTheFigure) {
-  for (auto [id, size] : {std::pair{107, 32}, std::pair{108, 16}}) {
+  for (const auto& [id, side] : {std::pair{107, 32}, std::pair{108, 16}}) {
+    const int size = side;
     const auto bytes = ReadBytes(DataPath("icon/" + std::to_string(id) + ".tga"));
     compat::IconImage icon;
     ASSERT_TRUE(compat::DecodeIconTga(std::string(bytes.begin(), bytes.end()), &icon)) << id;

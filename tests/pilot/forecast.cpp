@@ -17,7 +17,6 @@ namespace {
 constexpr float kDiagonal = 0.70710678f;
 constexpr float kWalkerHalfSize = 0.6f;
 constexpr float kBulletStartTurn = 0.1f;  // the bullet starts this far right of the heading
-constexpr int kAttackFrames = 41;
 constexpr int kEnemyWaitFrames = 30;
 
 bool StopsShots(float x, float z) {
