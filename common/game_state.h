@@ -19,3 +19,7 @@ extern int g_GameMode;  // 0 start-up, 1 maker logo, 2 opening, 3 title, 4..16 l
 extern int g_ViewMode;  // camera and control mode 0 (behind), 1 (high), 2 (first person); X cycles it
 extern int g_Lives;     // 3 when a game or a continue begins; changed by stage play
 extern int g_Score;     // kept by stage play; reset when a stage is lost and before the ending
+
+// Adds points to g_Score. The sum stops at the ends of the int range instead of overflowing, so
+// no run of points, however long or large, wraps the score round.
+void AddScore(int points);

@@ -14,6 +14,7 @@ const char* const kInstanceGuardName = "Brisvane 2004 Linux Edition";
 
 namespace {
 
+constexpr const char* kInstanceGuardFailure = "Failed CInstanceGuard::Create CreateMutexA";
 constexpr DWORD kWindowedStyle = 0x00C80000;    // caption and system menu, not resizable
 constexpr DWORD kFullScreenStyle = 0x80000000;  // pop-up
 
@@ -38,8 +39,12 @@ void RunConfigProgram() {
 int WINAPI WinMain(HINSTANCE instance, HINSTANCE, LPSTR, int showCommand) {
   CInstanceGuard guard;
   if (!guard.Create(kInstanceGuardName)) {
+    // Another copy runs: it has been brought to the front and this one ends quietly. A guard
+    // that cannot be made at all is said, and the run counts as failed.
+    const bool otherCopy = guard.OtherInstanceRuns();
+    if (!otherCopy) MessageBoxA(nullptr, kInstanceGuardFailure, "Error", MB_OK);
     guard.Release();
-    return 0;
+    return otherCopy ? 0 : 1;
   }
 
   // A probe of "Config.dat" before the configuration program runs; nothing depends on it.

@@ -63,7 +63,7 @@ void CStageBase::HitShotsMap() {
     SparksIfVisible(shot->m_X, shot->m_Y, shot->m_Z, shot->m_Heading);
     shot->Kill();
     if (part.kind == kPartBreakable) {
-      g_Score += part.points;
+      AddScore(part.points);
       cell->part = part.next;
     }
     // A guard wall stops the player's shot with a plain blast (kind 1), no debris.
@@ -104,7 +104,7 @@ void CStageBase::HitShotsShots() {
       Vanish(shot->m_X, shot->m_Y, shot->m_Z);
       shot->Kill();
       enemyShot->Kill();
-      g_Score += kShotCancelPoints;
+      AddScore(kShotCancelPoints);
       break;
     }
   }

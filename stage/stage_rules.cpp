@@ -184,7 +184,7 @@ void CStageBase::DestroyEnemy(CEnemyBase* enemy) {
   enemy->m_HitPoints = 0;
   enemy->Kill();
   --m_EnemiesAlive;
-  g_Score += kEnemyPoints;
+  AddScore(kEnemyPoints);
 }
 
 bool CStageBase::ClearIfNoEnemiesLeft() {

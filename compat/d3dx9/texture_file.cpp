@@ -207,5 +207,7 @@ HRESULT D3DXSaveSurfaceToFileA(const char* pDestFile, D3DXIMAGE_FILEFORMAT DestF
   if (!f) return D3DERR_INVALIDCALL;
   bool ok = std::fwrite(file.data(), 1, file.size(), f) == file.size();
   ok = std::fclose(f) == 0 && ok;
+  // A picture cut short (a full disk, a file size limit) is no picture: it goes with the failure.
+  if (!ok) std::remove(path.c_str());
   return ok ? D3D_OK : D3DERR_INVALIDCALL;
 }

@@ -6,13 +6,16 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <chrono>
 #include <condition_variable>
+#include <cstring>
 #include <mutex>
 #include <string>
 #include <thread>
 #include <unordered_map>
 
+#include "compat/win32/debug_output.h"
 #include "compat/win32/handle_table.h"
 #include "compat/win32/runtime_folder.h"
 
@@ -85,8 +88,25 @@ class NamedMutex : public KernelObject {
   int fd_;
 };
 
-std::string LockFileFor(const std::string& name) {
-  return RuntimeFolder() + "/" + FileNameFor(name) + ".lock";
+// Opens (making it when missing) the lock file of a mutex name in the checked runtime folder.
+// -1 when that cannot be done: the reason goes to the debug output, where a person running the
+// game from a terminal sees it, and into the last-error word.
+int OpenLockFile(const std::string& name) {
+  std::string problem;
+  bool missing = false;
+  const int folder = OpenRuntimeFolder(&problem, &missing);
+  int fd = -1;
+  if (folder >= 0) {
+    const std::string file = FileNameFor(name) + ".lock";
+    fd = ::openat(folder, file.c_str(), O_RDWR | O_CREAT | O_NOFOLLOW | O_CLOEXEC, 0600);
+    if (fd < 0) problem = "cannot open the lock " + file + ": " + std::strerror(errno);
+    ::close(folder);
+  }
+  if (fd < 0) {
+    OutputDebugStringA(("brisvane: single-instance lock: " + problem + "\n").c_str());
+    SetLastError(missing ? ERROR_PATH_NOT_FOUND : ERROR_ACCESS_DENIED);
+  }
+  return fd;
 }
 
 }  // namespace
@@ -140,12 +160,8 @@ HANDLE CreateMutexA(LPSECURITY_ATTRIBUTES, BOOL initialOwner, LPCSTR name) {
     SetLastError(ERROR_SUCCESS);
     return compat::AddHandle(mutex);
   }
-  const std::string path = compat::LockFileFor(name);
-  int fd = ::open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
-  if (fd < 0) {
-    SetLastError(ERROR_ACCESS_DENIED);
-    return nullptr;
-  }
+  const int fd = compat::OpenLockFile(name);
+  if (fd < 0) return nullptr;
   if (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
     ::close(fd);
     HANDLE handle = compat::AddHandle(std::make_shared<compat::NamedMutex>(-1));

@@ -13,6 +13,7 @@ constexpr DWORD WAIT_FAILED = 0xFFFFFFFFu;
 
 constexpr DWORD ERROR_SUCCESS = 0;
 constexpr DWORD ERROR_FILE_NOT_FOUND = 2;
+constexpr DWORD ERROR_PATH_NOT_FOUND = 3;
 constexpr DWORD ERROR_ACCESS_DENIED = 5;
 constexpr DWORD ERROR_INVALID_HANDLE = 6;
 constexpr DWORD ERROR_NOT_ENOUGH_MEMORY = 8;
@@ -42,6 +43,9 @@ BOOL CloseHandle(HANDLE object);
 // A named mutex is shared by every process of the user: when another handle (in this
 // process or another) already holds the name, the call still returns a valid handle that owns
 // nothing and GetLastError gives ERROR_ALREADY_EXISTS. The lock dies with its holder.
+// A name whose lock cannot be made gives null: ERROR_PATH_NOT_FOUND when the user's runtime
+// folder does not exist, ERROR_ACCESS_DENIED when the meeting folder is refused (see
+// runtime_folder.h) or the lock cannot be opened; the reason is written to the debug output.
 HANDLE CreateMutexA(LPSECURITY_ATTRIBUTES attributes, BOOL initialOwner, LPCSTR name);
 BOOL ReleaseMutex(HANDLE mutex);
 

@@ -121,8 +121,12 @@ ForeignWindow* FindForeign(HWND hwnd) {
   return nullptr;
 }
 
+// The shared list's folder; "" when the meeting folder is refused, and then no window is
+// published and no other instance's window is seen.
 std::string WindowListFolder() {
-  const std::string folder = RuntimeFolder() + "/windows";
+  const std::string runtime = RuntimeFolder();
+  if (runtime.empty()) return "";
+  const std::string folder = runtime + "/windows";
   ::mkdir(folder.c_str(), 0700);
   return folder;
 }
@@ -131,7 +135,9 @@ std::string EntryName(unsigned id) { return std::to_string(::getpid()) + "." + s
 
 // Publishes a top-level window in the shared list, so other instances can find and raise it.
 void Publish(const Window& w) {
-  const std::string path = WindowListFolder() + "/" + EntryName(w.id);
+  const std::string folder = WindowListFolder();
+  if (folder.empty()) return;
+  const std::string path = folder + "/" + EntryName(w.id);
   const std::string temp = path + ".tmp";
   {
     std::ofstream out(temp, std::ios::trunc);
@@ -141,7 +147,9 @@ void Publish(const Window& w) {
 }
 
 void Unpublish(const Window& w) {
-  const std::string path = WindowListFolder() + "/" + EntryName(w.id);
+  const std::string folder = WindowListFolder();
+  if (folder.empty()) return;
+  const std::string path = folder + "/" + EntryName(w.id);
   std::remove(path.c_str());
   std::remove((path + ".raise").c_str());
 }
@@ -154,7 +162,8 @@ void RemovePublishedAtExit() {
 
 // Asks the instance that shows a foreign window to restore and raise it.
 void RequestRaise(const ForeignWindow& f) {
-  std::ofstream(WindowListFolder() + "/" + f.entry + ".raise") << "raise\n";
+  const std::string folder = WindowListFolder();
+  if (!folder.empty()) std::ofstream(folder + "/" + f.entry + ".raise") << "raise\n";
 }
 
 void RaiseOwn(Window& w) {
@@ -170,8 +179,10 @@ void PollRaiseRequests() {
   const DWORD now = SDL_GetTicks();
   if (now - s.lastRaisePoll < 200 && s.lastRaisePoll != 0) return;
   s.lastRaisePoll = now;
+  const std::string folder = WindowListFolder();
+  if (folder.empty()) return;
   for (Window& w : s.windows) {
-    const std::string request = WindowListFolder() + "/" + EntryName(w.id) + ".raise";
+    const std::string request = folder + "/" + EntryName(w.id) + ".raise";
     if (::access(request.c_str(), F_OK) == 0) {
       std::remove(request.c_str());
       RaiseOwn(w);
@@ -183,6 +194,10 @@ void PollRaiseRequests() {
 void ScanForeignWindows() {
   WindowSystem& s = Sys();
   const std::string folder = WindowListFolder();
+  if (folder.empty()) {
+    s.foreign.clear();
+    return;
+  }
   const std::string ownPrefix = std::to_string(::getpid()) + ".";
   std::map<std::string, ForeignWindow> found;
   if (DIR* dir = ::opendir(folder.c_str())) {

@@ -3,12 +3,14 @@
 
 #include "framework/platform/desktop_windows.h"
 
-CInstanceGuard::CInstanceGuard() : m_Mutex(nullptr) {}
+CInstanceGuard::CInstanceGuard() : m_Mutex(nullptr), m_OtherInstance(false) {}
 
 bool CInstanceGuard::Create(const char* name) {
+  m_OtherInstance = false;
   m_Mutex = CreateMutexA(nullptr, TRUE, name);
   if (!m_Mutex) return false;
   if (GetLastError() == ERROR_ALREADY_EXISTS) {
+    m_OtherInstance = true;
     // The other instance holds the mutex; this handle is dropped, not closed.
     m_Mutex = nullptr;
     char path[MAX_PATH];
@@ -18,6 +20,8 @@ bool CInstanceGuard::Create(const char* name) {
   }
   return true;
 }
+
+bool CInstanceGuard::OtherInstanceRuns() const { return m_OtherInstance; }
 
 void CInstanceGuard::Release() {
   if (!m_Mutex) return;

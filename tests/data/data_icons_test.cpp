@@ -21,7 +21,8 @@ TEST(GeneratedIcons, BothSizesReadAndShowTheFigure) {
     ASSERT_TRUE(compat::DecodeIconTga(std::string(bytes.begin(), bytes.end()), &icon)) << id;
     ASSERT_EQ(icon.width, size) << id;
     ASSERT_EQ(icon.height, size) << id;
-    auto px = [&](int x, int y) { return &icon.rgba[(static_cast<size_t>(y) * size + x) * 4]; };
+    const int side = size;  // older clang cannot capture a structured binding
+    auto px = [&](int x, int y) { return &icon.rgba[(static_cast<size_t>(y) * side + x) * 4]; };
     EXPECT_EQ(px(0, 0)[3], 0) << id << ": the corners are transparent";
     EXPECT_EQ(px(size - 1, 0)[3], 0) << id;
     int navy = 0, white = 0, cyan = 0;

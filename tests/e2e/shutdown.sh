@@ -2,7 +2,7 @@
 # Quits the game at every screen, with Esc in the middle of a screen and at the very frame that
 # creates the next one, and checks each time that it ends cleanly: status 0, no message box, the
 # single-instance guard free for the next run. A second copy started beside a running one ends
-# at once and leaves the first alone.
+# at once and leaves the first alone; a guard that cannot be made ends the game with a message.
 # Arguments: the runnable game folder, the screenshot checker (unused here).
 set -euo pipefail
 game_dir=$(cd "$1" && pwd)
@@ -79,5 +79,40 @@ elif [ $first_status -ne 0 ] || [ ! -f "$work/game/sc000001.bmp" ]; then
 else
   echo "ok second copy"
 fi
+
+# A single-instance guard that cannot be made is no second copy: the game says so (headless: on
+# standard error) and ends with a failure status before it runs a frame. Once with a runtime
+# folder that does not exist, once without one and a fallback folder in the temporary folder
+# that is not the user's own (another user's when this runs as root, else a link).
+# refused LABEL REASON ENV...: runs the game with the environment changed by ENV (as env takes
+# it) and checks the refusal and the reason given for it.
+refused() {
+  local label=$1 reason=$2
+  shift 2
+  rm -f "$work/game"/sc*.bmp
+  printf '1 F8\n' >"$work/keys"
+  local status=0
+  (cd "$work/game" && env "$@" BRISVANE_INPUT="$work/keys" BRISVANE_MAX_FRAMES=5 \
+     timeout 60 "$game_dir/brisvane" 2>"$work/stderr") || status=$?
+  if [ $status -ne 1 ] || [ -f "$work/game/sc000000.bmp" ] ||
+     ! grep -q '^Error: Failed CInstanceGuard::Create CreateMutexA$' "$work/stderr" ||
+     ! grep -qF "brisvane: single-instance lock: $reason" "$work/stderr"; then
+    echo "FAIL $label: status $status"; cat "$work/stderr"; failures=$((failures + 1)); return
+  fi
+  echo "ok $label"
+}
+refused "missing runtime folder" "cannot make the folder $work/no-such-folder/brisvane-$(id -u)" \
+  XDG_RUNTIME_DIR="$work/no-such-folder"
+mkdir -p "$work/tmp"
+if [ "$(id -u)" = 0 ]; then
+  mkdir -m 700 "$work/tmp/brisvane-0"
+  chown 65534 "$work/tmp/brisvane-0"
+  reason="$work/tmp/brisvane-0 belongs to user 65534"
+else
+  mkdir -m 700 "$work/elsewhere"
+  ln -s "$work/elsewhere" "$work/tmp/brisvane-$(id -u)"
+  reason="$work/tmp/brisvane-$(id -u) is a link"
+fi
+refused "fallback folder not the user's own" "$reason" -u XDG_RUNTIME_DIR TMPDIR="$work/tmp"
 
 exit $((failures > 0))

@@ -5,10 +5,13 @@
 // used-part closure and what a failure leaves behind are what this exercises.
 #include <unistd.h>
 
+#include <climits>
 #include <cstdint>
+#include <cstdlib>
 #include <filesystem>
 #include <string>
 
+#include "common/game_state.h"
 #include "compat/d3dx9_mesh/fake_device.h"
 #include "framework/graphics/directx9.h"
 #include "fuzz/fuzz_support.h"
@@ -52,8 +55,18 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     CStageBase::LoadMap(".\\data\\stage\\stage01.dat");
   } catch (const char*) {
   }
+  // Whatever the part table held, and however far it was read, no part gives points past their
+  // bound, and breaking each part from a score near the top stops the score there rather than
+  // overflowing.
+  g_Score = INT_MAX - 1000;
+  for (const PartStatus& part : g_PartStatus) {
+    if (part.points < 0 || part.points > kMaxPartPoints) std::abort();
+    AddScore(part.points);
+  }
+  g_Score = 0;
   try {
     CStageBase::LoadEnemy(".\\data\\stage\\stage01Enemy.dat");
+    if (g_EnemySpawnList.empty()) std::abort();  // a file without an enemy is refused
   } catch (const char*) {
   }
   // What the tables hold after a failure is read as the stage would read it.

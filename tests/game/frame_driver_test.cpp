@@ -7,6 +7,7 @@
 
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
 #include <string>
 #include <vector>
 
@@ -376,6 +377,58 @@ TEST_F(FrameDriverTest, ClosingWhileAStageLoadsOrPlaysReleasesEverything) {
     }
   }
   EXPECT_TRUE(g_Boxes.empty()) << g_Boxes[0];
+}
+
+// A stage whose files are refused is still built on what the load left (the loader says why),
+// and though nothing may come to clear or lose it, it plays on and Esc ends the game as anywhere.
+TEST_F(FrameDriverTest, AStageBuiltOnARefusedLoadPlaysOnAndEscEndsIt) {
+  std::string table;
+  {
+    std::ifstream real(std::filesystem::path(BRISVANE_GAME_DIR) / "data/stage/partsstatus.dat");
+    std::string line;
+    int records = 0;
+    while (std::getline(real, line)) {
+      table += line + "\n";
+      if (line[0] != '#' && ++records == 9) table += "\n";  // a stray blank line after part 8
+    }
+  }
+  const struct {
+    const char* file;
+    std::string text;
+    const char* message;
+  } cases[] = {
+      {"stage/stage01Enemy.dat", "", "Error: FAILED CStageBase::LoadEnemy EnemyDataFile Error"},
+      {"stage/partsstatus.dat", table, "Error: FAILED CStageBase::LoadMap PartsStatusFile Error"},
+  };
+  for (const auto& c : cases) {
+    DamagedData data("refused-stage", {c.file});
+    std::ofstream(data.Root() / "data" / c.file, std::ios::binary | std::ios::trunc) << c.text;
+    std::filesystem::current_path(data.Root());
+    g_GameMode = 0;
+    OpenWindow();
+    ASSERT_TRUE(Frame());
+    g_GameMode = 17;
+    for (int i = 0; i < 600 && !StageOf(1); ++i) ASSERT_TRUE(Frame());
+    ASSERT_NE(StageOf(1), nullptr) << c.file;
+    ASSERT_EQ(g_Boxes.size(), 2u) << c.file;
+    EXPECT_EQ(g_Boxes[0], c.message);
+    EXPECT_EQ(g_EnemiesToSpawn, 0) << c.file;
+    for (int i = 0; i < 400; ++i) ASSERT_TRUE(Frame());
+    EXPECT_EQ(g_GameMode, 17) << c.file;
+    EXPECT_EQ(StageOf(1)->GetResult(), kStageRunning) << c.file;
+    compat::SetKeyDown(VK_ESCAPE, true);
+    ASSERT_TRUE(Frame());
+    compat::SetKeyDown(VK_ESCAPE, false);
+    EXPECT_EQ(g_GameMode, 33) << c.file;
+    Frame();
+    EXPECT_FALSE(Pump()) << c.file;
+    EXPECT_FALSE(IsWindow(g_hWnd)) << c.file;
+    EXPECT_EQ(g_StageLoader, nullptr) << c.file;
+    EXPECT_EQ(g_D3DXObjectCount, 0) << c.file;
+    for (StageStepState& state : g_StageStepState) state = 0;
+    std::filesystem::current_path(dir_);
+    g_Boxes.clear();
+  }
 }
 
 TEST_F(FrameDriverTest, HandOverTakesTwoFramesAfterTheScreensLastFrame) {

@@ -3,8 +3,10 @@
 // clear and loss, and the items the player reaches.
 #include <gtest/gtest.h>
 
+#include <climits>
 #include <cmath>
 #include <cstdlib>
+#include <functional>
 
 #include "common/game_state.h"
 #include "stage/actors/items.h"
@@ -163,6 +165,47 @@ TEST_F(HitTests, AShotThatBrokeAWallStillCancelsAnEnemyShotAndTwoShotsScoreTwice
   EXPECT_TRUE(Dead(near) && Dead(farther) && Dead(enemyShot));
   EXPECT_FALSE(Dead(outOfReach));
   EXPECT_EQ(g_Score, 2000);
+}
+
+// Near the top of the int range every kind of points stops the score at INT_MAX rather than
+// wrapping it round to a negative score (and the sanitizer build would abort on the overflow).
+TEST_F(HitTests, TheScoreStopsAtTheTopOfItsRangeWhateverAddsToIt) {
+  g_PartStatus[kBreakable].points = kMaxPartPoints;
+  const struct {
+    const char* what;
+    std::function<void()> hit;
+  } cases[] = {
+      {"a wall of the most points a part may give",
+       [&] {
+         Put(11, 7, kBreakable);
+         ShotAt<CPlayerShotBase>(4.0f, 0.7f, 4.0f);
+         stage_->HitShotsMap();
+       }},
+      {"a cancelled shot",
+       [&] {
+         ShotAt<CPlayerShotBase>(0.3f, 0.7f, 0.0f);
+         ShotAt<CEnemyShotBase>(0.0f, 0.7f, 0.0f);
+         stage_->HitShotsShots();
+       }},
+      {"a destroyed enemy",
+       [&] {
+         new StillEnemy(4.0f, 4.0f);
+         stage_->m_EnemiesAlive = 1;
+         g_EnemiesToSpawn = 1;  // not the last: no clear
+         ShotAt<CPlayerShotBase>(4.0f, 0.7f, 4.0f);
+         stage_->HitShotsEnemies();
+         g_EnemiesToSpawn = 0;
+       }},
+  };
+  for (const auto& c : cases) {
+    for (int start : {INT_MAX - 1, INT_MAX}) {
+      ClearField();
+      g_Score = start;
+      c.hit();
+      EXPECT_EQ(g_Score, INT_MAX) << c.what << " from " << start;
+    }
+  }
+  g_PartStatus[kBreakable].points = 50;
 }
 
 TEST_F(HitTests, AShotWoundsEveryEnemyItReachesUpToTheFirstItDestroys) {

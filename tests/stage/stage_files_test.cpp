@@ -17,6 +17,7 @@ constexpr const char* kMapPath = ".\\data\\stage\\stage01.dat";
 constexpr const char* kEnemyPath = ".\\data\\stage\\stage01Enemy.dat";
 constexpr const char* kMapError = "FAILED CStageBase::LoadMap MapDataFile Error";
 constexpr const char* kEnemyError = "FAILED CStageBase::LoadEnemy EnemyDataFile Error";
+constexpr const char* kPartTableError = "FAILED CStageBase::LoadMap PartsStatusFile Error";
 
 }  // namespace
 
@@ -58,22 +59,36 @@ TEST_F(StageFiles, PartRecordsSkipCommentsCarryMissingFieldsAndTakeOnlyExactFlag
   EXPECT_EQ(g_PartStatus[511].kind, 0);  // the line after the 512th record is not read
 }
 
-TEST_F(StageFiles, APartTableThatCannotBeReadWhollyIsRefused) {
+TEST_F(StageFiles, APartTableThatCannotBeReadWhollyOrRightIsRefused) {
   struct Case {
     const char* what;
     std::string table;  // empty: no file
     const char* message;
   };
+  auto withRecord = [](int part, const std::string& line) { return OpenRecords(part) + line + OpenRecords(511 - part); };
+  const std::string wall = "1,0,0,0,0,0,0,0,0,0,0\n";
+  const std::string points = "3,0,0,0,0,0,0,0,0,";
   const Case cases[] = {
+      {"a stray blank line, which would move the later records", wall + OpenRecords(199) + "\n" + OpenRecords(312),
+       kPartTableError},
+      {"a line of blanks and commas", wall + OpenRecords(19) + " , ,\t\r\n" + OpenRecords(492), kPartTableError},
+      {"nothing but open ground", OpenRecords(512), kPartTableError},
+      {"text that is no part table", [] {
+         std::string text;
+         for (int i = 0; i < 512; ++i) text += "no table here\n";
+         return text;
+       }(), kPartTableError},
+      {"the most points a part may give", withRecord(300, points + std::to_string(kMaxPartPoints) + ",0\n"), ""},
+      {"points past that", withRecord(300, points + std::to_string(kMaxPartPoints + 1) + ",0\n"), kPartTableError},
+      {"points near the top of the int range", withRecord(300, points + "2147483000,0\n"), kPartTableError},
+      {"negative points", withRecord(300, points + "-1,0\n"), kPartTableError},
+      {"blank lines after the 512th record", PartTable() + "\n\n", ""},
       {"no file", "", "FAILED CEnding::CStage00 fopen[partsstatus.dat]"},
       {"511 records", OpenRecords(511), "FAILED CStageBase::LoadMap fgets[partsstatus.dat]"},
       {"511 records and comments", "#\n" + OpenRecords(511) + "#\n", "FAILED CStageBase::LoadMap fgets[partsstatus.dat]"},
-      {"a next part off the table", "0,0,0,0,0,0,0,0,512,0,0\n" + OpenRecords(511),
-       "FAILED CStageBase::LoadMap PartsStatusFile Error"},
-      {"a negative next part", OpenRecords(300) + "3,0,0,0,0,0,0,0,-1,0,0\n" + OpenRecords(211),
-       "FAILED CStageBase::LoadMap PartsStatusFile Error"},
-      {"a huge number", OpenRecords(300) + "3,0,0,0,0,0,0,0,99999999999999,0,0\n" + OpenRecords(211),
-       "FAILED CStageBase::LoadMap PartsStatusFile Error"},
+      {"a next part off the table", "0,0,0,0,0,0,0,0,512,0,0\n" + OpenRecords(511), kPartTableError},
+      {"a negative next part", withRecord(300, "3,0,0,0,0,0,0,0,-1,0,0\n"), kPartTableError},
+      {"a huge number", withRecord(300, "3,0,0,0,0,0,0,0,99999999999999,0,0\n"), kPartTableError},
   };
   Write("stage01.dat", EmptyMap());
   for (const Case& c : cases) {
@@ -84,7 +99,7 @@ TEST_F(StageFiles, APartTableThatCannotBeReadWhollyIsRefused) {
 }
 
 TEST_F(StageFiles, MapsAreReadRowByRowAndRefusedOnAnyRowTheyCannotFill) {
-  Write("partsstatus.dat", OpenRecords(512));
+  Write("partsstatus.dat", PartTable());
   std::string longLine = MapLine();
   longLine.pop_back();
   longLine += std::string(1100, ' ') + "\n";  // 38 fields, then more than the buffer holds
@@ -197,6 +212,8 @@ TEST_F(StageFiles, EnemyLinesWithoutAPlaceOnTheMapAreRefusedAfterTheLinesBefore)
   }
 }
 
+// An enemy file without a line is refused (its stage could be neither cleared nor lost) and
+// leaves the flag as it was.
 TEST_F(StageFiles, OnlyTheEnemyFilesOfStagesSevenToNineChooseTheSSMeshes) {
   struct Case {
     const char* file;
@@ -213,8 +230,9 @@ TEST_F(StageFiles, OnlyTheEnemyFilesOfStagesSevenToNineChooseTheSSMeshes) {
     Write(c.file, c.text);
     g_UseSSMeshes = c.before;
     const std::string path = std::string(".\\data\\stage\\") + c.file;
-    ASSERT_EQ(Thrown([&] { CStageBase::LoadEnemy(path.c_str()); }), "") << c.file;
+    EXPECT_EQ(Thrown([&] { CStageBase::LoadEnemy(path.c_str()); }), *c.text ? "" : kEnemyError) << c.file;
     EXPECT_EQ(g_UseSSMeshes, c.after) << c.file;
+    EXPECT_EQ(g_EnemiesToSpawn, *c.text ? 1 : 0) << c.file;
   }
   g_UseSSMeshes = 0;
 }
@@ -290,4 +308,9 @@ TEST_F(StageOnDevice, TheRealMapsLoadTheMeshOfEveryPartTheyCanComeToShow) {
   EXPECT_EQ(g_UseSSMeshes, 1);
   for (const EnemyEntry& entry : g_EnemySpawnList) EXPECT_NE(entry.mesh->GetRoot(), nullptr) << entry.name;
   EXPECT_STREQ(g_StageMusicPath, ".\\data\\sound\\stage_c.ogg");
+  // Every stage of the game loads without a message under the readers' checks.
+  for (int stage = 1; stage <= 13; ++stage) {
+    LoadTables(stage);
+    EXPECT_GT(g_EnemiesToSpawn, 0) << stage;
+  }
 }

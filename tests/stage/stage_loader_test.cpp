@@ -70,7 +70,7 @@ TEST(StageMusic, FiveGroupsOfStagesShareTheirMusic) {
 }
 
 TEST_F(LoaderThread, ACompleteLoadChoosesTheStagesMusic) {
-  Write("partsstatus.dat", OpenRecords(512));
+  Write("partsstatus.dat", PartTable());
   Write("stage04.dat", EmptyMap());
   Write("stage04Enemy.dat", "Xyz,0,16\n");
   EXPECT_EQ(LoadOnThread(4), THREAD_FINISHED);
@@ -80,7 +80,7 @@ TEST_F(LoaderThread, ACompleteLoadChoosesTheStagesMusic) {
 }
 
 TEST_F(LoaderThread, AFailedLoadIsShownFromTheThreadUntilSilencedAndStillFinishes) {
-  Write("partsstatus.dat", OpenRecords(512));
+  Write("partsstatus.dat", PartTable());
   Write("stage05.dat", EmptyMap());
   std::snprintf(g_StageMusicPath, sizeof g_StageMusicPath, ".\\data\\sound\\stage_a.ogg");
   EXPECT_EQ(LoadOnThread(5), THREAD_FINISHED);

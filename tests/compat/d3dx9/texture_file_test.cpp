@@ -1,11 +1,13 @@
 // Textures from picture files and the BMP writer, without a device: the texels stay on the CPU.
 #include <gtest/gtest.h>
 
+#include <csignal>
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <string>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
 #include <vector>
@@ -299,6 +301,38 @@ TEST_F(TextureFiles, SavedBmpIsUpright24Bit) {
   ASSERT_EQ(D3DXCreateTextureFromFileA(nullptr, (dir_ / "shot.bmp").c_str(), &back), D3D_OK);
   EXPECT_EQ(Texel(back, 0, 5, 0), 0xFF960007u);
   back->Release();
+}
+
+// A save that the disk cuts short (here a file size limit, which fails the write as a full disk
+// does) leaves no partial picture behind, and a file that was there before is not kept half
+// overwritten either.
+TEST_F(TextureFiles, ASaveCutShortLeavesNoFile) {
+  std::vector<Pixel> px(8 * 4, Pixel{10, 20, 30, 255});
+  WriteTga(dir_ / "src.tga", 8, 4, px, false, false);
+  IDirect3DTexture9* t = nullptr;
+  ASSERT_EQ(D3DXCreateTextureFromFileA(nullptr, (dir_ / "src.tga").c_str(), &t), D3D_OK);
+  IDirect3DSurface9* s = nullptr;
+  t->GetSurfaceLevel(0, &s);
+  std::ofstream(dir_ / "old.bmp") << "an older picture";
+  rlimit saved{};
+  ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &saved), 0);
+  const auto previous = std::signal(SIGXFSZ, SIG_IGN);
+  rlimit small = saved;
+  small.rlim_cur = 100;  // the picture takes 54 + 4 × 24 bytes
+  ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &small), 0);
+  const HRESULT fresh = D3DXSaveSurfaceToFileA((dir_ / "shot.bmp").c_str(), D3DXIFF_BMP, s, nullptr, nullptr);
+  const HRESULT over = D3DXSaveSurfaceToFileA((dir_ / "old.bmp").c_str(), D3DXIFF_BMP, s, nullptr, nullptr);
+  setrlimit(RLIMIT_FSIZE, &saved);
+  std::signal(SIGXFSZ, previous);
+  EXPECT_EQ(fresh, D3DERR_INVALIDCALL);
+  EXPECT_EQ(over, D3DERR_INVALIDCALL);
+  EXPECT_FALSE(fs::exists(dir_ / "shot.bmp"));
+  EXPECT_FALSE(fs::exists(dir_ / "old.bmp"));
+  // Room again: the same save succeeds.
+  EXPECT_EQ(D3DXSaveSurfaceToFileA((dir_ / "shot.bmp").c_str(), D3DXIFF_BMP, s, nullptr, nullptr), D3D_OK);
+  EXPECT_EQ(fs::file_size(dir_ / "shot.bmp"), 54u + 4 * 24);
+  s->Release();
+  t->Release();
 }
 
 }  // namespace

@@ -25,8 +25,8 @@ extern char** environ;
 namespace {
 
 // The second copy: this same test program, started with a filter that runs only the helper.
-// It exits with 10 when it got the guard and 20 when another instance holds it; in "hold" mode
-// it takes the guard and waits to be killed.
+// It exits with 10 when it got the guard, 20 when another instance holds it and 30 when the
+// guard could not be made at all; in "hold" mode it takes the guard and waits to be killed.
 TEST(InstanceGuardHelper, SecondCopy) {
   const char* name = std::getenv("BRISVANE_GUARD_HELPER");
   if (!name) GTEST_SKIP() << "runs only as the second process of the guard tests";
@@ -37,12 +37,15 @@ TEST(InstanceGuardHelper, SecondCopy) {
     std::fflush(stdout);
     for (;;) pause();
   }
-  _exit(got ? 10 : 20);
+  _exit(got ? 10 : guard.OtherInstanceRuns() ? 20 : 30);
 }
 
-pid_t StartSecondCopy(const std::string& name, bool hold, int* outFd = nullptr) {
+pid_t StartSecondCopy(const std::string& name, bool hold, int* outFd = nullptr, const std::string& runtime = "") {
   std::vector<std::string> env;
-  for (char** e = environ; *e; ++e) env.push_back(*e);
+  for (char** e = environ; *e; ++e) {
+    if (runtime.empty() || std::string(*e).rfind("XDG_RUNTIME_DIR=", 0) != 0) env.push_back(*e);
+  }
+  if (!runtime.empty()) env.push_back("XDG_RUNTIME_DIR=" + runtime);
   env.push_back("BRISVANE_GUARD_HELPER=" + name);
   if (hold) env.push_back("BRISVANE_GUARD_HOLD=1");
   std::vector<char*> envp;
@@ -92,6 +95,8 @@ TEST(InstanceGuardTest, SecondProcessIsRefusedWhileTheFirstHoldsTheGuard) {
   first.Release();
   first.Release();  // twice is safe
   EXPECT_EQ(ExitCodeOf(StartSecondCopy(name, false)), 10);
+  // A guard that cannot be made is not taken for another instance.
+  EXPECT_EQ(ExitCodeOf(StartSecondCopy(name, false, nullptr, "/nonexistent-runtime-folder")), 30);
 }
 
 TEST(InstanceGuardTest, GuardDiesWithItsHolder) {
