@@ -14,8 +14,7 @@ using set1::DataPath;
 using set1::ReadBytes;
 
 TEST(GeneratedIcons, BothSizesReadAndShowTheFigure) {
-  for (const auto& [id, side] : {std::pair{107, 32}, std::pair{108, 16}}) {
-    const int size = side;
+  for (auto [id, size] : {std::pair{107, 32}, std::pair{108, 16}}) {
     const auto bytes = ReadBytes(DataPath("icon/" + std::to_string(id) + ".tga"));
     compat::IconImage icon;
     ASSERT_TRUE(compat::DecodeIconTga(std::string(bytes.begin(), bytes.end()), &icon)) << id;
