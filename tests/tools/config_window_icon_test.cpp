@@ -73,9 +73,14 @@ std::vector<std::pair<unsigned long, unsigned long>> IconSizes(Display* display,
   return found;
 }
 
+// The program's windows come and go while the test looks at them: a request about a window
+// just destroyed fails, and is only a window not found.
+int IgnoreXError(Display*, XErrorEvent*) { return 0; }
+
 TEST(ConfigWindow, CarriesTheLargeAndTheSmallIcon) {
   Display* display = XOpenDisplay(nullptr);
   if (!display) GTEST_SKIP() << "no X display";
+  const auto oldHandler = XSetErrorHandler(&IgnoreXError);
   const fs::path dir = fs::temp_directory_path() / ("brisvane_config_icon_" + std::to_string(getpid()));
   fs::create_directories(dir);
   std::ofstream(dir / "Config.dat") << "0 0 1 0 0 0 0\n";
@@ -99,6 +104,7 @@ TEST(ConfigWindow, CarriesTheLargeAndTheSmallIcon) {
   int status = 0;
   waitpid(child, &status, 0);
   XCloseDisplay(display);
+  XSetErrorHandler(oldHandler);
   fs::remove_all(dir);
   ASSERT_NE(window, 0ul) << "the program showed no drawn window";
   const std::vector<std::pair<unsigned long, unsigned long>> expected{{32, 32}, {16, 16}};
