@@ -1,6 +1,6 @@
 // The program's icons in the generated tree: read by the window's own icon reader, each at its
-// size, with a transparent surround and the figure's navy rim, white dome and cyan visor all
-// present at 16 × 16 too.
+// size, with a transparent surround and the figure's navy rim, white dome, cyan visor and red
+// antenna tip all present at 16 × 16 too.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -24,6 +24,10 @@ TEST(GeneratedIcons, BothSizesReadAndShowTheFigure) {
     auto px = [&](int x, int y) { return &icon.rgba[(static_cast<size_t>(y) * side + x) * 4]; };
     EXPECT_EQ(px(0, 0)[3], 0) << id << ": the corners are transparent";
     EXPECT_EQ(px(size - 1, 0)[3], 0) << id;
+    const std::uint8_t* tip = px(size / 2, size / 16);
+    EXPECT_TRUE(tip[0] > 200 && tip[1] < 90 && tip[2] < 90 && tip[3] == 255)
+        << id << ": the antenna's tip is red, not darkened by the rim (" << int(tip[0]) << ", " << int(tip[1]) << ", "
+        << int(tip[2]) << ", " << int(tip[3]) << ")";
     int navy = 0, white = 0, cyan = 0;
     for (int y = 0; y < size; ++y)
       for (int x = 0; x < size; ++x) {

@@ -81,8 +81,6 @@ bool RunWindow(config::Settings* s, const std::string& note) {
   }
   SDL_Window* window = SDL_CreateWindow("Brisvane settings", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, kWidth,
                                         kHeight, 0);
-  // The game's own icons (resources 107 and 108), as on the game's window.
-  if (window) compat::SetWindowIcons(window, kIconResource, kSmallIconResource);
   SDL_Renderer* renderer = window ? SDL_CreateRenderer(window, -1, 0) : nullptr;
   if (!renderer) {
     std::fprintf(stderr, "brisvane-config: cannot open a window (%s); settings left as they are\n", SDL_GetError());
@@ -90,6 +88,10 @@ bool RunWindow(config::Settings* s, const std::string& note) {
     SDL_Quit();
     return false;
   }
+  // The game's own icons (resources 107 and 108), as on the game's window. Set once the renderer
+  // exists: a renderer that needs OpenGL makes the window anew, and the new X11 window keeps only
+  // the one picture SDL remembers, not the small one.
+  compat::SetWindowIcons(window, kIconResource, kSmallIconResource);
   int selected = kSaveRow;
   bool save = false, done = false;
   while (!done) {

@@ -21,12 +21,13 @@ Bytes RobotIcon(int size) {
   Canvas c(size, size);
   const float u = static_cast<float>(size) / 16.0f;
   auto box = [&](float x0, float y0, float x1, float y1, Color col) { c.FillRect(x0 * u, y0 * u, x1 * u, y1 * u, col); };
-  // Antenna: a red tip on a navy stalk.
+  // Antenna: a navy stalk, its red tip drawn over the head's rim below so that the rim's soft
+  // edge does not darken it.
   box(6, 0, 10, 3, kInk);
-  box(7, 1, 9, 2, kRed);
   // Head: a navy rim round a white dome.
   c.FillCircle(8 * u, 8 * u, 6.5f * u, kInk);
   c.FillCircle(8 * u, 8 * u, 5.5f * u, kShell);
+  box(7, 1, 9, 2, kRed);
   // Visor: a navy band across the face with the glowing cyan slit inside.
   box(2, 5, 14, 10, kInk);
   box(3, 6, 13, 9, kVisor);
