@@ -131,11 +131,11 @@ void DrawCaptionColumn(Canvas& c, int x0, const std::string& text) {
   const std::vector<std::string> words = SplitWords(text);
   // The letters' height is set by the longest word at the narrowest width allowed; the lines are
   // wrapped at the usual width, and a word too long for it is narrowed just enough to fit.
-  constexpr float kWidth = 0.5f, kNarrowest = 0.38f;
+  constexpr float kStretch = 0.5f, kNarrowest = 0.38f;
   TextStyle narrow{"DejaVuSans-Bold.ttf", 34, kNarrowest};
   for (const std::string& w : words) narrow = FitText(w, narrow, kCaptionInkW);
   TextStyle st = narrow;
-  st.stretchX = kWidth;
+  st.stretchX = kStretch;
   std::vector<std::string> lines;
   for (const std::string& w : words) {
     if (!lines.empty() && MeasureText(lines.back() + " " + w, st).right <= kCaptionInkW)
@@ -151,7 +151,7 @@ void DrawCaptionColumn(Canvas& c, int x0, const std::string& text) {
     TextStyle ls = st;
     TextMetrics m = MeasureText(line, ls);
     if (m.right > kCaptionInkW) {
-      ls.stretchX = std::max(kNarrowest, kWidth * kCaptionInkW / m.right);
+      ls.stretchX = std::max(kNarrowest, kStretch * kCaptionInkW / m.right);
       m = MeasureText(line, ls);
       while (m.right > kCaptionInkW && ls.stretchX > kNarrowest) {
         ls.stretchX = std::max(kNarrowest, ls.stretchX - 0.01f);
