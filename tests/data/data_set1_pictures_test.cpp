@@ -146,6 +146,44 @@ TEST(ScreenPictures, GlowAndCaptionsAreBlackWhereAdditiveDrawingMustAddNothing) 
   EXPECT_EQ(captions.Brightest(0, 0), 0);
 }
 
+// The opening draws each caption strip upright, 64 texels wide: its text must stand as short
+// lines stacked down the strip, each wider than tall (text on its side runs as tall, narrow
+// words along the strip), and keep off the strip's sides, where filtering would pull it into
+// the next caption.
+TEST(ScreenPictures, CaptionsStandUprightAsShortLinesInsideTheirStrips) {
+  const Picture& captions = ReadPicture(DataPath("graphics/opencomt.bmp"));
+  ASSERT_EQ(captions.error, "");
+  for (int k = 0; k < 5; ++k) {
+    SCOPED_TRACE("caption " + std::to_string(k));
+    const int x0 = k * 64;
+    auto lit = [&](int x, int y) { return captions.Brightest(x, y) > 64; };
+    EXPECT_EQ(CountIf({x0, 0, x0 + 3, 512}, lit) + CountIf({x0 + 61, 0, x0 + 64, 512}, lit), 0);
+    // Runs of rows with ink; gaps of a few rows (an i's dot) stay inside a run.
+    struct Run {
+      int top, bottom, left = 64, right = -1;
+    };
+    std::vector<Run> runs;
+    for (int y = 0; y < 512; ++y) {
+      for (int x = 0; x < 64; ++x) {
+        if (!lit(x0 + x, y)) continue;
+        if (runs.empty() || y - runs.back().bottom > 5) runs.push_back({y, y});
+        Run& r = runs.back();
+        r.bottom = y;
+        r.left = std::min(r.left, x);
+        r.right = std::max(r.right, x);
+      }
+    }
+    EXPECT_GE(runs.size(), 3u);
+    int across = 0, down = 0;
+    for (const Run& r : runs) {
+      EXPECT_LE(r.bottom - r.top + 1, 44) << "a line of letters, not a word on its side, at row " << r.top;
+      across += r.right - r.left + 1;
+      down += r.bottom - r.top + 1;
+    }
+    EXPECT_GT(across, down) << "the lines run across the strip";
+  }
+}
+
 TEST(ScreenPictures, StageTitlesEndBeforeTheScreensRightEdge) {
   // The stage-title screen draws row n from x to x + 512: past 640 - x the text is cut off.
   const int x[14] = {0, 140, 100, 140, 140, 140, 200, 110, 140, 100, 100, 100, 100, 100};

@@ -103,19 +103,70 @@ Bytes MakerLogoSheet() {
   return EncodeTga(c, true);
 }
 
-// Opening captions: eight strips of 64 × 512, the first five hold a caption each, written top
-// to bottom (turned a quarter clockwise), light on black.
+// Opening captions: eight strips of 64 × 512, the first five hold a caption each, light on
+// black. The opening draws a strip upright as a narrow column (48 × 384 on the screen), so each
+// caption is set as a column of short lines: the words wrapped to the strip's width, each line
+// centred, the block centred in the strip's height. The letters are condensed and sized per
+// caption so that its longest word fits the width; the captions never show together, so their
+// sizes need not match.
+constexpr int kCaptionStripW = 64, kCaptionStripH = 512;
+constexpr float kCaptionInkW = 56;  // ink keeps 4 texels from each side: no bleed into the next strip
+
+std::vector<std::string> SplitWords(const std::string& text) {
+  std::vector<std::string> words;
+  std::string word;
+  for (char ch : text) {
+    if (ch == ' ') {
+      if (!word.empty()) words.push_back(word);
+      word.clear();
+    } else {
+      word += ch;
+    }
+  }
+  if (!word.empty()) words.push_back(word);
+  return words;
+}
+
+void DrawCaptionColumn(Canvas& c, int x0, const std::string& text) {
+  const std::vector<std::string> words = SplitWords(text);
+  // The letters' height is set by the longest word at the narrowest width allowed; the lines are
+  // wrapped at the usual width, and a word too long for it is narrowed just enough to fit.
+  constexpr float kStretch = 0.5f, kNarrowest = 0.38f;
+  TextStyle narrow{"DejaVuSans-Bold.ttf", 34, kNarrowest};
+  for (const std::string& w : words) narrow = FitText(w, narrow, kCaptionInkW);
+  TextStyle st = narrow;
+  st.stretchX = kStretch;
+  std::vector<std::string> lines;
+  for (const std::string& w : words) {
+    if (!lines.empty() && MeasureText(lines.back() + " " + w, st).right <= kCaptionInkW)
+      lines.back() += " " + w;
+    else
+      lines.push_back(w);
+  }
+  const TextMetrics em = MeasureText("Ag", st);
+  const float pitch = std::round(st.size * 1.22f);
+  const float blockH = pitch * static_cast<float>(lines.size() - 1) + em.ascent + em.descent;
+  float baseline = std::round((kCaptionStripH - blockH) / 2 + em.ascent);
+  for (const std::string& line : lines) {
+    TextStyle ls = st;
+    TextMetrics m = MeasureText(line, ls);
+    if (m.right > kCaptionInkW) {
+      ls.stretchX = std::max(kNarrowest, kStretch * kCaptionInkW / m.right);
+      m = MeasureText(line, ls);
+      while (m.right > kCaptionInkW && ls.stretchX > kNarrowest) {
+        ls.stretchX = std::max(kNarrowest, ls.stretchX - 0.01f);
+        m = MeasureText(line, ls);
+      }
+    }
+    const float x = static_cast<float>(x0) + (kCaptionStripW - (m.right - m.left)) / 2 - m.left;
+    c.Paint(TextMask(c.Width(), c.Height(), line, std::round(x), baseline, ls), kWhite);
+    baseline += pitch;
+  }
+}
+
 Bytes OpeningCaptions() {
   Canvas c(512, 512, {0, 0, 0, 1});
-  for (int k = 0; k < 5; ++k) {
-    Canvas line(512, 64, {0, 0, 0, 1});
-    // Drawn additively over a bright sky: large, heavy letters.
-    DrawLabel(line, texts::kOpeningCaptions[k], 4, 2, 508, 62, {"DejaVuSans-Bold.ttf", 46}, true, 0, 0,
-              {1, 1, 1, 1});
-    // Turn it: line pixel (x, y) goes to strip pixel (63 - y, x).
-    for (int y = 0; y < 64; ++y)
-      for (int x = 0; x < 512; ++x) c.Set(k * 64 + 63 - y, x, line.Get(x, y));
-  }
+  for (int k = 0; k < 5; ++k) DrawCaptionColumn(c, k * kCaptionStripW, texts::kOpeningCaptions[k]);
   return EncodeBmp(c);
 }
 

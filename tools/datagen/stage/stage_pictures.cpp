@@ -163,14 +163,20 @@ Bytes Common() {
         }),
         129, 257);
 
-  // 10: "WARNING", drawn at 7 : 1 from a 4 : 1 region, so the letters are authored narrow.
+  // 10: "WARNING", drawn at 7 : 1 from a 4 : 1 region, so the letters are authored narrow. Up to
+  // ten copies of it add up on the screen, so no colour may burn out to white: a moderate red
+  // glow that saturates to pure red, a black outline that keeps the glow off the letters, and
+  // dim amber letters that only turn bright yellow where several copies lie on one another.
+  // The letters are the one thing with green in them, so they stay apart from the glow
+  // however many copies stack.
   Place(atlas, Additive(254, 62, [](Canvas& c) {
-          TextStyle style{"DejaVuSans-Bold.ttf", 54, 4.0f / 7.0f, 2};
-          style = FitText("WARNING", style, 236);
+          TextStyle style{"DejaVuSans-Bold.ttf", 50, 4.0f / 7.0f, 3};
+          style = FitText("WARNING", style, 226);
           TextMetrics tm = MeasureText("WARNING", style);
-          Mask m = TextMask(254, 62, "WARNING", (254 - tm.width) / 2, 31 + tm.ascent / 2, style);
-          c.Paint(Blurred(Dilated(m, 2), 3), {1.0f, 0.2f, 0.1f, 0.8f}, 0, 0, Blend::Add);
-          c.Paint(m, {1.0f, 0.85f, 0.7f, 1}, 0, 0, Blend::Add);
+          Mask m = TextMask(254, 62, "WARNING", std::round((254 - tm.right - tm.left) / 2), 31 + tm.ascent / 2, style);
+          c.Paint(Blurred(Dilated(m, 5), 4), {1.0f, 0.0f, 0.0f, 0.6f}, 0, 0, Blend::Add);
+          c.Paint(Dilated(m, 2), {0, 0, 0, 1});
+          c.Paint(m, {0.11f, 0.09f, 0.0f, 1});
         }),
         1, 321);
 
