@@ -179,6 +179,13 @@ class Expander {
     return true;
   }
 
+  // The hide set of one macro alone, made once per macro rather than at each expansion.
+  const HideSet& Self(int id) {
+    HideSet& self = selves_[static_cast<std::size_t>(id)];
+    if (!self) self = std::make_shared<std::vector<int>>(1, id);
+    return self;
+  }
+
   bool Define(const std::vector<Lexeme>& line, bool conditional) {
     if (line.size() < 3 || !IsIdentifierStart(line[2].text[0])) return true;  // the compiler reports it
     Definition definition;
@@ -196,6 +203,7 @@ class Expander {
         return Fail("more than " + std::to_string(kMaxMacros) + " macros in one shader block");
       found = ids_.emplace(line[2].text, static_cast<int>(macros_.size())).first;
       macros_.emplace_back();
+      selves_.emplace_back();
     }
     Macro& macro = macros_[static_cast<std::size_t>(found->second)];
     if (!conditional || macro.definitions.empty()) {
@@ -231,8 +239,7 @@ class Expander {
       std::vector<std::vector<Token>> args;
       HideSet hidden = token.hidden;
       if (macro.function && !CollectArguments(in, &args, &hidden)) return false;
-      auto self = std::make_shared<std::vector<int>>(1, id);
-      hidden = Union(hidden, self);
+      hidden = Union(hidden, Self(id));
       std::vector<Token> result;
       for (const Definition& definition : macro.definitions)
         if (!Substitute(token.text, definition, args, depth, &result)) return false;
@@ -326,6 +333,7 @@ class Expander {
   std::string* error_;
   std::unordered_map<std::string, int> ids_;
   std::vector<Macro> macros_;
+  std::vector<HideSet> selves_;
 };
 
 }  // namespace

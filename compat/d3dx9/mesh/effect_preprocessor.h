@@ -8,10 +8,11 @@
 
 namespace compat {
 
-// What the shader blocks of one effect may expand to in all: tokens and bytes of text.
+// What the shader blocks of one effect may expand to in all: tokens and bytes of text. The game's
+// effects expand to a few thousand tokens; the bound keeps the measuring itself quick and small.
 struct ExpansionBudget {
-  std::size_t tokens = std::size_t(1) << 18;
-  std::size_t bytes = std::size_t(1) << 21;
+  std::size_t tokens = std::size_t(1) << 16;
+  std::size_t bytes = std::size_t(1) << 19;
 };
 
 // Macro definitions (#define, object- and function-like, with # and ##) are read in order and
