@@ -157,6 +157,7 @@ void CDirectX9::Release() {
   if (g_DirectX9Device) {
     g_DirectX9Device->Release();
     g_DirectX9Device = nullptr;
+    g_Device = nullptr;  // the shared copy goes with it, so that nothing made later takes a freed device
   }
   if (g_Direct3D) {
     g_Direct3D->Release();

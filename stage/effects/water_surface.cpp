@@ -42,7 +42,8 @@ CWaterSurface::CWaterSurface() : m_Heights{} {
     CDirectX9::CreateTexture(".\\data\\graphics\\envmap.bmp", &m_EnvMap);
   } catch (...) {
     // Marked dead, a surface that could not be built leaves the list without being reported as
-    // a live character deleted.
+    // a live character deleted; the failed texture's handle gives back its empty entry.
+    CDirectX9::ReleaseTexture(&m_EnvMap);
     m_Life = 0;
     throw;
   }
