@@ -7,8 +7,9 @@
 #   tests/tools/hostile_runs.sh [BUILD_DIR [WORK_DIR]] [-- CASE ...]
 #
 # Files read before the first stage are tried in the program itself: Z held at frames 3100-3140
-# starts the game, F8 at 5190 shows that frames still run, Esc at 5200 ends it; from frame 60000
-# on Esc is held as a backstop (more than the time limit of 60 s allows at full speed). Files of a stage
+# starts the game, F8 at 5190 shows that frames still run through (a screenshot), Esc at 5200
+# ends it; from frame 60000 on Esc is held as a backstop, beyond what the time limit of 60 s
+# allows at full speed, so that an exit within the limit is the Esc of the script. Files of a stage
 # are tried through build/tests/pilot_stage_run, which plays that stage from its loading and holds
 # Esc from its 1500th frame.
 set -uo pipefail
@@ -98,8 +99,10 @@ for entry in "${cases[@]}"; do
     (cd "$dir" && BRISVANE_INPUT="$work/keys" BRISVANE_MAX_FRAMES=60000 timeout 60 \
        /usr/bin/time -v -o "$dir/time" ./brisvane 2>"$dir/stderr")
     status=$?
+    # Exit 0 within the time limit is the script's Esc: the backstop lies beyond the limit.
     ended=no
-    if [ $status -eq 0 ] && [ -f "$dir/sc000000.bmp" ]; then ended=yes; fi
+    if [ $status -eq 0 ]; then ended=yes; fi
+    if [ ! -f "$dir/sc000000.bmp" ]; then ended="$ended (no frame ran through at 5190)"; fi
   else
     (timeout 120 /usr/bin/time -v -o "$dir/time" "$build/tests/pilot_stage_run" "$dir" "${where#stage }" \
        1500 4000 2>"$dir/stderr")
