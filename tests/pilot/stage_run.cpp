@@ -62,7 +62,7 @@ int main(int argc, char** argv) {
   }
   const bool ended = frame < limit;
   std::fprintf(stderr, "stage_run: stage %d %s, %s after %ld frames\n", stage,
-               reachedPlay ? "played" : "never played", ended ? "ended on Esc" : "still running", frame);
+               reachedPlay ? "reached its play mode" : "never reached its play mode", ended ? "ended on Esc" : "still running", frame);
   session.Close();
   showBoxes();
   return ended ? 0 : 1;

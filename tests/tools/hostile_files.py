@@ -143,8 +143,10 @@ def main():
 
     write("siblings_150000.x", sibling_frames(150000))
     write("deep_64_wide.x", deep_and_wide(64, 170))
+    write("deep_64_wide_at_limit.x", deep_and_wide(64, 150))
     write("widest_list.x", widest_list(10000))
     write("skin_split.x", skin_split(200, 20000, 64))
+    write("skin_split_at_limit.x", skin_split(200, 5000, 64))
     write("snow_macros.fx", macro_effect())
     write("snow_broken.fx", broken_effect())
     for name in ("codebook_2m_entries.ogg", "codebook_4m_entries.ogg", "many_large_codebooks.ogg"):

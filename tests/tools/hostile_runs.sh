@@ -8,8 +8,10 @@
 #
 # Files read before the first stage are tried in the program itself: Z held at frames 3100-3140
 # starts the game, F8 at 5190 shows that frames still run through (a screenshot), Esc at 5200
-# ends it; from frame 60000 on Esc is held as a backstop, beyond what the time limit of 60 s
-# allows at full speed, so that an exit within the limit is the Esc of the script. Files of a stage
+# ends it; from frame 60000 on Esc is held as a backstop, which full speed reaches only after
+# about 150 s, so that an exit before is the Esc of the script. Frames that fail (a screen whose
+# mesh cannot be loaded is tried again in each) may be slower: the time limit is 400 s
+# (HOSTILE_TIME_LIMIT). Cases run three at a time (HOSTILE_JOBS). Files of a stage
 # are tried through build/tests/pilot_stage_run, which plays that stage from its loading and holds
 # Esc from its 1500th frame.
 set -uo pipefail
@@ -25,8 +27,8 @@ files=$work/files
 [ -d "$files" ] || python3 "$root/tests/tools/hostile_files.py" "$files" "$build/game/data" || exit 1
 
 export BRISVANE_HEADLESS=1 BRISVANE_FAST=1 BRISVANE_SEED=7 SDL_AUDIODRIVER=${SDL_AUDIODRIVER:-dummy}
-export XDG_RUNTIME_DIR=$work/runtime
-mkdir -p -m 700 "$XDG_RUNTIME_DIR"
+limit=${HOSTILE_TIME_LIMIT:-400}  # seconds a run may take
+jobs=${HOSTILE_JOBS:-3}             # runs at a time
 printf '3100-3140 Z\n5190 F8\n5200 Esc\n' >"$work/keys"
 
 # CASE|WHERE|REPLACEMENTS: WHERE is "game" or "stage N"; each replacement is PATH=SOURCE, PATH
@@ -36,8 +38,10 @@ cases=(
   "150,000 sibling frames (opening mesh)|game|data/xfile/ccsrod.x=siblings_150000.x"
   "150,000 sibling frames (map part)|game|data/xfile/mapparts/parts001.x=siblings_150000.x"
   "frames 64 deep, each level 170 wide|game|data/xfile/zorvil.x=deep_64_wide.x"
+  "frames 64 deep, each level 150 wide (within the limits)|game|data/xfile/zorvil.x=deep_64_wide_at_limit.x"
   "widest frame list allowed (10,000 frames)|game|data/xfile/mapparts/parts006.x=widest_list.x"
   "skinned mesh split into many vertices per bone|game|data/xfile/momorod.x=skin_split.x"
+  "skinned mesh just within the influence limit|game|data/xfile/momorod.x=skin_split_at_limit.x"
   "snow.fx whose macros expand each other|stage 10|data/stage/snow.fx=snow_macros.fx"
   "snow.fx that does not compile|stage 10|data/stage/snow.fx=snow_broken.fx"
   "Ogg, one codebook of 2 M entries|game|data/sound/quenz.ogg=codebook_2m_entries.ogg"
@@ -80,40 +84,59 @@ boxes() {
     awk '{ n = $1; $1 = ""; sub(/^ /, ""); printf "%s%s (%d×)", sep, $0, n; sep = "; " }'
 }
 
-echo "| case | where | messages (count) | exit | ended on Esc | peak RSS | time |"
-echo "|---|---|---|---|---|---|---|"
-n=0
-for entry in "${cases[@]}"; do
+# Runs case N into $work/caseN; its table row goes to $work/caseN/row. Each case has a runtime
+# folder of its own, so that the single-instance guard keeps the runs apart.
+run_case() {
+  local n=$1 entry=${cases[$(($1 - 1))]} name where replacements dir start status ended seconds rss r
   IFS='|' read -r name where replacements <<<"$entry"
-  n=$((n + 1))
-  if [ ${#only[@]} -gt 0 ] && [[ ! " ${only[*]} " == *" $n "* ]]; then continue; fi
   dir=$work/case$n
   rm -rf "$dir"
-  mkdir -p "$dir"
+  mkdir -p "$dir/runtime"
+  chmod 700 "$dir/runtime"
   cp -r "$build/game/data" "$dir/data"
   printf '2 0 1 0 0 0 0\n' >"$dir/Config.dat"
   for r in $replacements; do replace "$dir" "${r%%=*}" "${r#*=}"; done
   start=$(date +%s.%N)
   if [ "$where" = game ]; then
     cp "$build/game/brisvane" "$build/game/brisvane-config" "$dir/"
-    (cd "$dir" && BRISVANE_INPUT="$work/keys" BRISVANE_MAX_FRAMES=60000 timeout 60 \
-       /usr/bin/time -v -o "$dir/time" ./brisvane 2>"$dir/stderr")
+    (cd "$dir" && XDG_RUNTIME_DIR=$dir/runtime BRISVANE_INPUT="$work/keys" BRISVANE_MAX_FRAMES=60000 \
+       /usr/bin/time -v -o "$dir/time" timeout -k 5 "$limit" ./brisvane 2>"$dir/stderr")
     status=$?
     # Exit 0 within the time limit is the script's Esc: the backstop lies beyond the limit.
     ended=no
     if [ $status -eq 0 ]; then ended=yes; fi
     if [ ! -f "$dir/sc000000.bmp" ]; then ended="$ended (no frame ran through at 5190)"; fi
   else
-    (timeout 120 /usr/bin/time -v -o "$dir/time" "$build/tests/pilot_stage_run" "$dir" "${where#stage }" \
-       1500 4000 2>"$dir/stderr")
+    (XDG_RUNTIME_DIR=$dir/runtime /usr/bin/time -v -o "$dir/time" timeout -k 5 "$limit" \
+       "$build/tests/pilot_stage_run" "$dir" "${where#stage }" 1500 4000 2>"$dir/stderr")
     status=$?
     ended=no
     if [ $status -eq 0 ] && grep -q 'ended on Esc' "$dir/stderr"; then ended=yes; fi
-    grep -q 'never played' "$dir/stderr" && ended="$ended (stage never played)"
+    grep -q 'never reached' "$dir/stderr" && ended="$ended (the stage never reached its play mode)"
   fi
   seconds=$(echo "$(date +%s.%N) - $start" | bc)
   rss=$(awk '/Maximum resident/ { printf "%d MB", $NF / 1024 }' "$dir/time" 2>/dev/null)
   grep -q 'terminated by signal' "$dir/time" 2>/dev/null && status="$status ($(grep -o 'signal [0-9]*' "$dir/time"))"
   printf '| %s | %s | %s | %s | %s | %s | %.0f s |\n' "$name" "$where" "$(boxes "$dir/stderr")" "$status" "$ended" \
-    "${rss:-?}" "$seconds"
+    "${rss:-?}" "$seconds" >"$dir/row"
+}
+
+selected=()
+for n in $(seq 1 ${#cases[@]}); do
+  if [ ${#only[@]} -gt 0 ] && [[ ! " ${only[*]} " == *" $n "* ]]; then continue; fi
+  selected+=("$n")
 done
+running=0
+for n in "${selected[@]}"; do
+  run_case "$n" &
+  running=$((running + 1))
+  if [ "$running" -ge "$jobs" ]; then
+    wait -n
+    running=$((running - 1))
+  fi
+done
+wait
+
+echo "| case | where | messages (count) | exit | ended on Esc | peak RSS | time |"
+echo "|---|---|---|---|---|---|---|"
+for n in "${selected[@]}"; do cat "$work/case$n/row"; done
