@@ -26,7 +26,6 @@ constexpr std::uint64_t kMaxDecodedBytes = 16u << 20;  // the decoder's samples,
 constexpr int kMinRate = 1000;
 constexpr int kMaxRate = 384000;
 
-constexpr int kFormatPcm = 1;
 constexpr int kFormatMsAdpcm = 2;
 constexpr int kFormatImaAdpcm = 0x11;
 constexpr int kFormatExtensible = 0xFFFE;
