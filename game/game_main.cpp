@@ -1,8 +1,11 @@
 // The frame driver and the game-mode machine.
 #include "game/game_main.h"
 
+#include <algorithm>
 #include <cstdint>
 #include <cstdio>
+#include <string>
+#include <vector>
 
 #include "framework/character/character.h"
 #include "framework/graphics/directx9.h"
@@ -31,6 +34,19 @@ constexpr int kLastPlayMode = 29;
 constexpr int kContinueMode = 31;
 constexpr int kEndingMode = 32;
 constexpr int kQuitMode = 33;
+
+// The failures shown since the last frame that ran to its end. A screen or stage that cannot be
+// built is tried again in every frame and fails the same way each time: its message is shown
+// once, not in every frame. Once a frame runs through, a later failure is shown again. The list
+// holds the few distinct messages of one run of failing frames; past its bound they are shown.
+constexpr std::size_t kMaxFailuresKept = 64;
+std::vector<std::string> g_FailuresShown;
+
+void ReportFrameFailure(const char* message) {
+  if (std::find(g_FailuresShown.begin(), g_FailuresShown.end(), message) != g_FailuresShown.end()) return;
+  if (g_FailuresShown.size() < kMaxFailuresKept) g_FailuresShown.emplace_back(message);
+  ReportGameError(message);
+}
 
 void WriteClearRecord() {
   if (FILE* record = fopen("clear.dat", "wt")) {
@@ -75,6 +91,7 @@ void StepPlayMode(int stage) {
 bool StepGameMode() {
   int mode = g_GameMode;
   if (mode == 0) {
+    g_FailuresShown.clear();  // a new run shows every failure afresh
     if (InitGame(g_hWnd)) {
       g_GameMode = 1;
       return true;
@@ -267,10 +284,11 @@ bool GameMain() {
     if (!g_Paused) g_CharacterSystem->Sweep();
     waited = true;
     if (!KeepFrame(kFramePeriodUs)) throw "Failed GameMain KeepFrame";
+    g_FailuresShown.clear();
   } catch (const char* message) {
     // A scene left open by the failure is closed, unpresented, so the next frame can begin one.
     if (sceneOpen && g_Device) g_Device->EndScene();
-    ReportGameError(message);
+    ReportFrameFailure(message);
     // A failure that comes back in every frame must neither lock the player in nor spin: Esc
     // still quits (the step may have thrown before the hot keys were read) and the frame still
     // waits out its period.

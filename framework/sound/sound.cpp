@@ -1,5 +1,9 @@
 #include "framework/sound/sound.h"
 
+#include <algorithm>
+#include <string>
+#include <vector>
+
 #include "framework/sound/dmusic.h"
 #include "framework/sound/dmusic_sound.h"
 #include "framework/sound/dmusic_vorbis.h"
@@ -15,11 +19,26 @@ void ShowSoundError(const char* message) { MessageBoxA(g_SoundWnd, message, "Err
 
 bool IsMusicSlot(int slot) { return slot >= 0 && slot < kMusicSlotCount && g_MusicSlots[slot]; }
 
+// The failures of effects shown so far. An effect is played again and again (every shot, every
+// footstep), and one whose file cannot be loaded fails each time: its message is shown once in a
+// run, not with every play, where each box would stop the game. The list holds the few distinct
+// messages of a run; past its bound they are shown.
+constexpr std::size_t kMaxEffectFailuresKept = 64;
+std::vector<std::string> g_EffectFailuresShown;
+
+void ShowEffectError(const char* message) {
+  auto& shown = g_EffectFailuresShown;
+  if (std::find(shown.begin(), shown.end(), message) != shown.end()) return;
+  if (shown.size() < kMaxEffectFailuresKept) shown.emplace_back(message);
+  ShowSoundError(message);
+}
+
 }  // namespace
 
 void InitSound(HWND window) {
   try {
     g_SoundWnd = window;
+    g_EffectFailuresShown.clear();
     for (auto& slot : g_EffectSlots) slot = nullptr;
     for (auto& slot : g_MusicSlots) slot = nullptr;
     CDMusic::GetInstance().Init();
@@ -52,7 +71,7 @@ int PlayEffect(const char* file, DWORD repeats, long volume) {
     g_EffectSlots[slot]->SetVolume(volume, 0);
     return slot;
   } catch (const char* message) {
-    ShowSoundError(message);
+    ShowEffectError(message);
     return -1;
   }
 }

@@ -64,8 +64,8 @@ CSnowField::CSnowField(bool recover) : m_Recover(recover) {
     CDirectX9::CreateTexture(".\\data\\graphics\\snowfield.bmp", &m_SnowTexture);
   } catch (...) {
     // The destructor does not run for a field that could not be built: the shadow mesh and the
-    // texture handle go here, and marked dead, the field leaves the list without being reported
-    // as a live character deleted.
+    // picture's handle (which holds the failed load's entry) go here, and marked dead, the field
+    // leaves the list without being reported as a live character deleted.
     ReleaseShadowMesh();
     CDirectX9::ReleaseTexture(&m_SnowTexture);
     m_Life = 0;

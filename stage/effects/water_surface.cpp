@@ -41,8 +41,9 @@ CWaterSurface::CWaterSurface() : m_Heights{} {
   try {
     CDirectX9::CreateTexture(".\\data\\graphics\\envmap.bmp", &m_EnvMap);
   } catch (...) {
-    // Marked dead, a surface that could not be built leaves the list without being reported as
-    // a live character deleted; the failed texture's handle gives back its empty entry.
+    // The destructor does not run: the handle gives back the failed load's entry here. Marked
+    // dead, a surface that could not be built leaves the list without being reported as a live
+    // character deleted.
     CDirectX9::ReleaseTexture(&m_EnvMap);
     m_Life = 0;
     throw;

@@ -251,12 +251,20 @@ TEST_F(FrameDriverTest, FrameErrorsAreShownUntilThePlayerSilencesThem) {
   ASSERT_EQ(g_Boxes.size(), 2u);
   EXPECT_EQ(g_Boxes[0], "Error: Failed GameMain KeepFrame");
   EXPECT_EQ(g_Boxes[1], "注意: 今後エラーメッセージ(Game)の表示を抑制しますか？");
+  // The same failure in the next frames is not shown again; after a frame that ran through it is.
+  Frame();
+  EXPECT_EQ(g_Boxes.size(), 2u);
+  g_TimerReady = true;
+  Frame();
+  g_TimerReady = false;
   g_Answer = IDYES;
   Frame();
   EXPECT_EQ(g_Boxes.size(), 4u);
+  g_TimerReady = true;
   Frame();
+  g_TimerReady = false;
   Frame();
-  EXPECT_EQ(g_Boxes.size(), 4u);
+  EXPECT_EQ(g_Boxes.size(), 4u);  // silenced
   // The frames still run: the hot keys act.
   Press(VK_F1);
   EXPECT_EQ(g_DrawInterval, 2);
@@ -266,17 +274,17 @@ TEST_F(FrameDriverTest, FrameErrorsAreShownUntilThePlayerSilencesThem) {
   g_Boxes.clear();
 }
 
-TEST_F(FrameDriverTest, AStepThatFailsInEveryFrameStillWaitsItsPeriodAndLetsEscQuit) {
+TEST_F(FrameDriverTest, AStepThatFailsInEveryFrameIsShownOnceWaitsItsPeriodAndLetsEscQuit) {
   // The maker logo's picture is damaged: its step throws in every frame, before the hot keys.
   DamagedData data("damaged-logo", {"graphics/quenz.tga"});
   std::filesystem::current_path(data.Root());
   OpenWindow();
   ASSERT_TRUE(Frame());
   ASSERT_EQ(g_GameMode, 1) << (g_Boxes.empty() ? "" : g_Boxes[0]);
-  g_Answer = IDYES;
+  g_Answer = IDNO;
   ASSERT_TRUE(Frame());
   ASSERT_EQ(g_Boxes.size(), 2u);
-  EXPECT_EQ(g_Boxes[0].rfind("Error: ", 0), 0u) << g_Boxes[0];
+  EXPECT_EQ(g_Boxes[0].rfind("Error: Failed CD3DSafeTexture::CreateTexture", 0), 0u) << g_Boxes[0];
   // Each failed frame waits out its period on the frame timer's counter rather than spinning.
   for (int i = 0; i < 3; ++i) {
     const std::int64_t last = g_LastQpc;
@@ -284,7 +292,7 @@ TEST_F(FrameDriverTest, AStepThatFailsInEveryFrameStillWaitsItsPeriodAndLetsEscQ
     EXPECT_GE((g_LastQpc - last) * 1000000 / g_QpcFreq, kFramePeriodUs) << "frame " << i;
   }
   EXPECT_EQ(g_GameMode, 1);
-  EXPECT_EQ(g_Boxes.size(), 2u);  // silenced
+  EXPECT_EQ(g_Boxes.size(), 2u);  // shown once, though the player did not silence the messages
   // Esc in a failed frame quits: the next frame posts the close and the window goes.
   compat::SetKeyDown(VK_ESCAPE, true);
   ASSERT_TRUE(Frame());

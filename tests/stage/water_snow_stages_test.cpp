@@ -105,17 +105,18 @@ TEST_F(StagePlayTest, AnEnvironmentThatCannotBeBuiltShowsOnlyItsFailureAndLeaves
     std::filesystem::current_path(data.Root());
     // The first try takes over the loader's enemy meshes, which the failed stage gives back;
     // from then on every try must leave as much as the one before.
+    Boxes().clear();
     Frames(1);
+    ASSERT_EQ(Boxes().size(), 2u) << c.file << (Boxes().empty() ? "" : ": " + Boxes()[0]);
+    EXPECT_EQ(Boxes()[0].rfind("Error: ", 0), 0u) << c.file << ": " << Boxes()[0];
+    EXPECT_EQ(Boxes()[1], "注意: 今後エラーメッセージ(Game)の表示を抑制しますか？") << c.file;
     g_CharacterSystem->DeleteAll();
     const std::size_t textures = g_TextureList.size();
     const int meshes = g_D3DXObjectCount;
     Boxes().clear();
     Frames(2);  // the stage fails to be built in each, and is tried again in the next
     std::filesystem::current_path(gameDir);
-    ASSERT_EQ(Boxes().size(), 4u) << c.file << (Boxes().empty() ? "" : ": " + Boxes()[0]);
-    EXPECT_EQ(Boxes()[0].rfind("Error: ", 0), 0u) << c.file << ": " << Boxes()[0];
-    EXPECT_EQ(Boxes()[1], "注意: 今後エラーメッセージ(Game)の表示を抑制しますか？") << c.file;
-    EXPECT_EQ(Boxes()[2], Boxes()[0]) << c.file;
+    EXPECT_TRUE(Boxes().empty()) << c.file << ": the same failure shown again: " << Boxes()[0];
     // What the failed stage had made is gone once the killed characters are deleted.
     g_CharacterSystem->DeleteAll();
     EXPECT_TRUE(g_CharacterList.empty()) << c.file;

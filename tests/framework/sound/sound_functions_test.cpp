@@ -102,7 +102,7 @@ TEST_F(SoundTest, EverythingIsQuietAfterInitSoundFailed) {
   EXPECT_EQ(Boxes().size(), 1u);
 }
 
-TEST_F(SoundTest, AnEffectThatCannotBeLoadedIsReportedAndItsSlotStaysUsable) {
+TEST_F(SoundTest, AnEffectThatCannotBeLoadedIsReportedOnceAndItsSlotStaysUsable) {
   Start("dummy");
   sound_test::WriteBytes(File("broken.wav"), "RIFF....WAVEdata");
   sound_test::WriteBytes(File("tune.mid"), "MThd\0\0\0\x06\0\0\0\x01\0\x60");
@@ -114,7 +114,11 @@ TEST_F(SoundTest, AnEffectThatCannotBeLoadedIsReportedAndItsSlotStaysUsable) {
     EXPECT_EQ(Boxes()[0].text, "FAILED CDMusicSound::PlaySub LoadObjectFromFile[" + File(name) + "]");
     EXPECT_EQ(Boxes()[0].caption, "Error");
   }
+  // Played again (a shot, a footstep), each fails silently: its box would stop the game each time.
   Boxes().clear();
+  for (const char* name : {"missing.wav", "broken.wav", "tune.mid", "broken.wav"})
+    EXPECT_EQ(PlayEffect(File(name).c_str(), 0, 0), -1) << name;
+  EXPECT_TRUE(Boxes().empty()) << Boxes()[0].text;
   EXPECT_EQ(PlayEffect(File("good.wav").c_str(), 0, 0), 1);
   EXPECT_EQ(PlayEffect(File("good.wav").c_str(), 0, 0), 2);
   EXPECT_TRUE(Boxes().empty());
