@@ -1,17 +1,15 @@
 // The frame driver and the game-mode machine.
 #include "game/game_main.h"
 
-#include <algorithm>
 #include <cstdint>
 #include <cstdio>
-#include <string>
-#include <vector>
 
 #include "framework/character/character.h"
 #include "framework/graphics/directx9.h"
 #include "framework/graphics/font.h"
 #include "framework/input/input.h"
 #include "framework/platform/frame_timer.h"
+#include "framework/platform/shown_once.h"
 #include "framework/sound/sound.h"
 #include "framework/thread/thread.h"
 #include "game/globals.h"
@@ -37,15 +35,11 @@ constexpr int kQuitMode = 33;
 
 // The failures shown since the last frame that ran to its end. A screen or stage that cannot be
 // built is tried again in every frame and fails the same way each time: its message is shown
-// once, not in every frame. Once a frame runs through, a later failure is shown again. The list
-// holds the few distinct messages of one run of failing frames; past its bound they are shown.
-constexpr std::size_t kMaxFailuresKept = 64;
-std::vector<std::string> g_FailuresShown;
+// once, not in every frame. Once a frame runs through, a later failure is shown again.
+CShownOnce g_FailuresShown;
 
 void ReportFrameFailure(const char* message) {
-  if (std::find(g_FailuresShown.begin(), g_FailuresShown.end(), message) != g_FailuresShown.end()) return;
-  if (g_FailuresShown.size() < kMaxFailuresKept) g_FailuresShown.emplace_back(message);
-  ReportGameError(message);
+  if (g_FailuresShown.First(message)) ReportGameError(message);
 }
 
 void WriteClearRecord() {
@@ -91,7 +85,7 @@ void StepPlayMode(int stage) {
 bool StepGameMode() {
   int mode = g_GameMode;
   if (mode == 0) {
-    g_FailuresShown.clear();  // a new run shows every failure afresh
+    g_FailuresShown.Clear();  // a new run shows every failure afresh
     if (InitGame(g_hWnd)) {
       g_GameMode = 1;
       return true;
@@ -284,7 +278,7 @@ bool GameMain() {
     if (!g_Paused) g_CharacterSystem->Sweep();
     waited = true;
     if (!KeepFrame(kFramePeriodUs)) throw "Failed GameMain KeepFrame";
-    g_FailuresShown.clear();
+    g_FailuresShown.Clear();
   } catch (const char* message) {
     // A scene left open by the failure is closed, unpresented, so the next frame can begin one.
     if (sceneOpen && g_Device) g_Device->EndScene();

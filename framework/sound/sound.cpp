@@ -1,9 +1,6 @@
 #include "framework/sound/sound.h"
 
-#include <algorithm>
-#include <string>
-#include <vector>
-
+#include "framework/platform/shown_once.h"
 #include "framework/sound/dmusic.h"
 #include "framework/sound/dmusic_sound.h"
 #include "framework/sound/dmusic_vorbis.h"
@@ -19,18 +16,13 @@ void ShowSoundError(const char* message) { MessageBoxA(g_SoundWnd, message, "Err
 
 bool IsMusicSlot(int slot) { return slot >= 0 && slot < kMusicSlotCount && g_MusicSlots[slot]; }
 
-// The failures of effects shown so far. An effect is played again and again (every shot, every
-// footstep), and one whose file cannot be loaded fails each time: its message is shown once in a
-// run, not with every play, where each box would stop the game. The list holds the few distinct
-// messages of a run; past its bound they are shown.
-constexpr std::size_t kMaxEffectFailuresKept = 64;
-std::vector<std::string> g_EffectFailuresShown;
+// An effect is played again and again (every shot, every footstep), and one whose file cannot be
+// loaded fails each time: its message is shown once in a run, not with every play, where each box
+// would stop the game.
+CShownOnce g_EffectFailuresShown;
 
 void ShowEffectError(const char* message) {
-  auto& shown = g_EffectFailuresShown;
-  if (std::find(shown.begin(), shown.end(), message) != shown.end()) return;
-  if (shown.size() < kMaxEffectFailuresKept) shown.emplace_back(message);
-  ShowSoundError(message);
+  if (g_EffectFailuresShown.First(message)) ShowSoundError(message);
 }
 
 }  // namespace
@@ -38,7 +30,7 @@ void ShowEffectError(const char* message) {
 void InitSound(HWND window) {
   try {
     g_SoundWnd = window;
-    g_EffectFailuresShown.clear();
+    g_EffectFailuresShown.Clear();
     for (auto& slot : g_EffectSlots) slot = nullptr;
     for (auto& slot : g_MusicSlots) slot = nullptr;
     CDMusic::GetInstance().Init();
