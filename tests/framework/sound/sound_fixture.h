@@ -5,13 +5,21 @@
 #include <gtest/gtest.h>
 #include <windows.h>
 
+#include <cstdint>
 #include <string>
 #include <vector>
 
 #include "compat/dmusic/test_sound_files.h"
+#include "compat/dmusic/mixer.h"
 #include "framework/sound/sound.h"
 
 namespace sound_test {
+
+// The repeat count that loops a sound until it is stopped.
+constexpr DWORD kEndless = 0xFFFFFFFF;
+
+// The mixer's clock: frames mixed so far.
+inline std::uint64_t Now() { return compat::Mixer::Instance().Clock(); }
 
 struct Box {
   std::string text;

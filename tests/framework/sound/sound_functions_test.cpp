@@ -12,7 +12,7 @@ namespace {
 using sound_test::Boxes;
 using sound_test::SoundTest;
 
-constexpr DWORD kEndless = 0xFFFFFFFF;
+using sound_test::kEndless;
 
 void WaitRealMs(int ms) { std::this_thread::sleep_for(std::chrono::milliseconds(ms)); }
 

@@ -13,9 +13,8 @@ using sound_test::Seconds;
 using sound_test::SoundTest;
 using sound_test::WaitForClock;
 
-constexpr DWORD kEndless = 0xFFFFFFFF;
-
-std::uint64_t Now() { return compat::Mixer::Instance().Clock(); }
+using sound_test::kEndless;
+using sound_test::Now;
 
 // The first frame from `from` on where the 10 ms level reaches `level`.
 std::uint64_t Reaches(const Recording& mix, std::uint64_t from, double level) {

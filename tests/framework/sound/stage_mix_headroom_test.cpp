@@ -20,9 +20,8 @@ using sound_test::Seconds;
 using sound_test::SoundTest;
 using sound_test::WaitForClock;
 
-constexpr DWORD kEndless = 0xFFFFFFFF;
-
-std::uint64_t Now() { return compat::Mixer::Instance().Clock(); }
+using sound_test::kEndless;
+using sound_test::Now;
 
 std::string DataSound(const std::string& name) {
   return (std::filesystem::path(BRISVANE_GAME_DIR) / "data" / "sound" / name).string();
