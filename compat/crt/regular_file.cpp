@@ -1,6 +1,7 @@
 #include "compat/crt/regular_file.h"
 
 #include <cerrno>
+#include <cstring>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -10,14 +11,8 @@ namespace {
 
 // The open(2) flags for an fopen mode; false for a mode fopen does not know either.
 bool FlagsForMode(const char* mode, int* flags) {
-  const bool plus = [mode] {
-    for (const char* m = mode + 1; *m; ++m)
-      if (*m == '+') return true;
-    return false;
-  }();
-  bool exclusive = false;
-  for (const char* m = mode + 1; *m; ++m)
-    if (*m == 'x') exclusive = true;
+  const bool plus = std::strchr(mode + 1, '+') != nullptr;
+  const bool exclusive = std::strchr(mode + 1, 'x') != nullptr;
   switch (mode[0]) {
     case 'r':
       *flags = plus ? O_RDWR : O_RDONLY;
