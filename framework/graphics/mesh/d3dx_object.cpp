@@ -326,14 +326,8 @@ D3DXMATRIX CD3DXObject::GetFrameMatrix(const char* name) {
   D3DXMatrixIdentity(&result);
   if (!name) return result;
   // A frame, then its sibling chain, then its children; the last match wins.
-  std::vector<FrameEx*> stack;
-  if (m_Root) stack.push_back(m_Root);
-  while (!stack.empty()) {
-    FrameEx* f = stack.back();
-    stack.pop_back();
+  ForEachFrame(m_Root, [&](FrameEx* f) {
     if (f->Name && std::strcmp(f->Name, name) == 0) result = f->CombinedTransformationMatrix;
-    if (f->pFrameFirstChild) stack.push_back(static_cast<FrameEx*>(f->pFrameFirstChild));
-    if (f->pFrameSibling) stack.push_back(static_cast<FrameEx*>(f->pFrameSibling));
-  }
+  });
   return result;
 }

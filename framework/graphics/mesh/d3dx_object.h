@@ -97,8 +97,11 @@ class CD3DXObject {
 
  protected:
   friend class MeshAllocator;
-  // Calls f(container, frame) for every mesh container: a frame's containers in chain order,
-  // then its sibling's subtree, then its first child's subtree.
+  // Calls f(frame) for a frame, then its sibling's subtree, then its first child's subtree.
+  template <typename F>
+  static void ForEachFrame(FrameEx* frame, F&& f);
+  // Calls f(container, frame) for every mesh container, in ForEachFrame's order of frames and a
+  // frame's containers in chain order.
   template <typename F>
   static void ForEachContainer(FrameEx* frame, F&& f);
 
@@ -119,7 +122,7 @@ class CD3DXObject {
 };
 
 template <typename F>
-void CD3DXObject::ForEachContainer(FrameEx* frame, F&& f) {
+void CD3DXObject::ForEachFrame(FrameEx* frame, F&& f) {
   // The frames still to visit wait on a stack of their own, a sibling above its elder's first
   // child, so that no hierarchy is too wide or too deep to walk.
   std::vector<FrameEx*> stack;
@@ -127,10 +130,17 @@ void CD3DXObject::ForEachContainer(FrameEx* frame, F&& f) {
   while (!stack.empty()) {
     FrameEx* at = stack.back();
     stack.pop_back();
-    for (auto* c = at->pMeshContainer; c; c = c->pNextMeshContainer) f(static_cast<MeshContainerEx*>(c), at);
+    f(at);
     if (at->pFrameFirstChild) stack.push_back(static_cast<FrameEx*>(at->pFrameFirstChild));
     if (at->pFrameSibling) stack.push_back(static_cast<FrameEx*>(at->pFrameSibling));
   }
+}
+
+template <typename F>
+void CD3DXObject::ForEachContainer(FrameEx* frame, F&& f) {
+  ForEachFrame(frame, [&f](FrameEx* at) {
+    for (auto* c = at->pMeshContainer; c; c = c->pNextMeshContainer) f(static_cast<MeshContainerEx*>(c), at);
+  });
 }
 
 // The program's hierarchy allocator: frames and containers for one object.
