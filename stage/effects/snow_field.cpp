@@ -66,23 +66,21 @@ CSnowField::CSnowField(bool recover) : m_Recover(recover) {
     // The destructor does not run for a field that could not be built: the shadow mesh and the
     // picture's handle (which holds the failed load's entry) go here, and marked dead, the field
     // leaves the list without being reported as a live character deleted.
-    ReleaseShadowMesh();
-    CDirectX9::ReleaseTexture(&m_SnowTexture);
+    ReleaseParts();
     m_Life = 0;
     throw;
   }
 }
 
-CSnowField::~CSnowField() {
-  ReleaseShadowMesh();
-  CDirectX9::ReleaseTexture(&m_SnowTexture);
-}
+CSnowField::~CSnowField() { ReleaseParts(); }
 
-void CSnowField::ReleaseShadowMesh() {
-  if (!m_ShadowMesh) return;
-  m_ShadowMesh->Release();
-  delete m_ShadowMesh;
-  m_ShadowMesh = nullptr;
+void CSnowField::ReleaseParts() {
+  if (m_ShadowMesh) {
+    m_ShadowMesh->Release();
+    delete m_ShadowMesh;
+    m_ShadowMesh = nullptr;
+  }
+  CDirectX9::ReleaseTexture(&m_SnowTexture);
 }
 
 int CSnowField::PointOf(float x, float z) const {

@@ -62,5 +62,6 @@ class CSnowField : public CCharacter {
   void DrawHeightField();
   void DrawShadowVolumes();
   void DrawShadowPass(D3DCULL cullMode, D3DSTENCILOP stencilPass);
-  void ReleaseShadowMesh();
+  // What the destructor gives back, also for a constructor that fails midway.
+  void ReleaseParts();
 };
