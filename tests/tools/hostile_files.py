@@ -277,6 +277,24 @@ def ogg_with_comments(source, comment):
 # --- end of Ogg headers beyond the codebooks ----------------------------------------------------
 
 
+# --- WAV with two format chunks -----------------------------------------------------------------
+# tests/fuzz/regressions/wav/two_format_chunks.wav is two_format_wav(4096).
+
+def two_format_wav(data_bytes):
+    """IMA ADPCM mono at 1,000 Hz in the first format chunk, which the decoder takes (16 MiB of its
+    4-bit codes play for nine hours), and 16-bit stereo at 384 kHz in a second one, by which the
+    same 16 MiB play for eleven seconds."""
+    block_align = 1024
+    samples_per_block = (block_align - 4) * 2 + 1
+    first = struct.pack("<HHIIHHHH", 0x11, 1, 1000, block_align * 1000 // samples_per_block, block_align, 4, 2,
+                        samples_per_block)
+    second = struct.pack("<HHIIHH", 1, 2, 384000, 384000 * 4, 4, 16)
+    block = b"\0\0\0\0" + b"\x17" * (block_align - 4)
+    return riff(b"WAVE", [(b"fmt ", first), (b"fmt ", second), (b"data", block * (data_bytes // block_align))])
+
+# --- end of WAV with two format chunks ----------------------------------------------------------
+
+
 def main():
     out = sys.argv[1]
     data = sys.argv[2] if len(sys.argv) > 2 else os.path.join(ROOT, "build", "game", "data")
@@ -312,6 +330,10 @@ def main():
     write("comment_count_past_the_packet.ogg", ogg_with_comments(quenz, vorbis_comments([b"A=1"] * 10, stated=1000)))
     shutil.copy(os.path.join(REGRESSIONS, "ogg", "residues_sharing_a_large_classbook.ogg"), out)
     # --- end of Ogg headers beyond the codebooks
+
+    # --- WAV with two format chunks
+    write("two_formats_16mb.wav", two_format_wav(16 << 20))
+    # --- end of WAV with two format chunks
 
 
 if __name__ == "__main__":

@@ -69,6 +69,9 @@ cases=(
   "Ogg, comment count past the header|game|data/sound/quenz.ogg=comment_count_past_the_packet.ogg"
   "Ogg, 64 residues sharing a codebook of 65,536 entries (1 KB)|game|data/sound/quenz.ogg=residues_sharing_a_large_classbook.ogg"
   # --- end of Ogg headers beyond the codebooks
+  # --- WAV with two format chunks
+  "WAV 16 MiB, ADPCM 1 kHz then 16-bit 384 kHz format (every effect)|game|data/sound/*.wav=two_formats_16mb.wav"
+  # --- end of WAV with two format chunks
 )
 
 replace() {  # replace FOLDER PATH SOURCE
