@@ -295,6 +295,24 @@ def two_format_wav(data_bytes):
 # --- end of WAV with two format chunks ----------------------------------------------------------
 
 
+# --- BMP stored top down ------------------------------------------------------------------------
+# tests/fuzz/seeds/texture/bmp24_topdown.bmp is a valid one; regressions/texture/bmp_height_int_min.bmp
+# is that seed stating a height of -2^31.
+
+def bmp_top_down(source, height=None):
+    """The uncompressed 24-bit BMP with its rows stored top down, as a negative height says, or
+    with `height` stated instead."""
+    with open(source, "rb") as f:
+        data = f.read()
+    offset, _, width, rows, _, bits, compression = struct.unpack_from("<IIiiHHI", data, 10)
+    assert bits == 24 and compression == 0 and rows > 0
+    stride = (width * 3 + 3) // 4 * 4
+    flipped = b"".join(data[offset + y * stride:offset + (y + 1) * stride] for y in reversed(range(rows)))
+    return data[:22] + struct.pack("<i", -rows if height is None else height) + data[26:offset] + flipped
+
+# --- end of BMP stored top down -----------------------------------------------------------------
+
+
 def main():
     out = sys.argv[1]
     data = sys.argv[2] if len(sys.argv) > 2 else os.path.join(ROOT, "build", "game", "data")
@@ -334,6 +352,12 @@ def main():
     # --- WAV with two format chunks
     write("two_formats_16mb.wav", two_format_wav(16 << 20))
     # --- end of WAV with two format chunks
+
+    # --- BMP stored top down
+    captions = os.path.join(data, "graphics", "opencomt.bmp")
+    write("opencomt_top_down.bmp", bmp_top_down(captions))
+    write("opencomt_height_int_min.bmp", bmp_top_down(captions, -(1 << 31)))
+    # --- end of BMP stored top down
 
 
 if __name__ == "__main__":

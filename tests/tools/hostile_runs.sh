@@ -72,6 +72,10 @@ cases=(
   # --- WAV with two format chunks
   "WAV 16 MiB, ADPCM 1 kHz then 16-bit 384 kHz format (every effect)|game|data/sound/*.wav=two_formats_16mb.wav"
   # --- end of WAV with two format chunks
+  # --- BMP stored top down
+  "BMP stored top down (opening captions)|game|data/graphics/opencomt.bmp=opencomt_top_down.bmp"
+  "BMP of height INT_MIN (opening captions)|game|data/graphics/opencomt.bmp=opencomt_height_int_min.bmp"
+  # --- end of BMP stored top down
 )
 
 replace() {  # replace FOLDER PATH SOURCE
