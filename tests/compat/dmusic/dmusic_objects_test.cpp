@@ -5,6 +5,7 @@
 
 #include <cmath>
 #include <fstream>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -96,7 +97,9 @@ TEST_F(DirectMusicTest, LoadsWaveFilesInEveryFormatAndRefusesTheRest) {
   // Damaged or out-of-range files, refused before their samples are decoded: a data chunk that
   // states more bytes than the file has (the decoder would allocate them), a rate far below any
   // sound card's, and files that would play for more than thirty seconds: 8-bit samples at a low
-  // rate, and 4-bit ADPCM (a few megabytes of which play for minutes).
+  // rate, and 4-bit ADPCM (a few megabytes of which play for minutes). A file with two format
+  // chunks is refused whatever they state: the decoder takes the first, so the length judged from
+  // another (here 16-bit samples at 384 kHz after ADPCM ones) would not be the decoded one.
   sound_test::WriteWavFile(folder / "past_end.wav", 1, 22050, 16, std::vector<int>(100, 0));
   {
     std::fstream patch(folder / "past_end.wav", std::ios::in | std::ios::out | std::ios::binary);
@@ -108,6 +111,18 @@ TEST_F(DirectMusicTest, LoadsWaveFilesInEveryFormatAndRefusesTheRest) {
   sound_test::WriteImaAdpcmWav(folder / "long_adpcm.wav", 2, 20340, 31 * 20);  // 20 blocks a second
   sound_test::WriteWavFile(folder / "longest.wav", 1, 1000, 8, std::vector<int>(30 * 1000, 128));
   sound_test::WriteImaAdpcmWav(folder / "adpcm.wav", 2, 20340, 20);
+  {
+    std::ifstream in(folder / "adpcm.wav", std::ios::binary);
+    std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    std::string second = "fmt ";
+    for (std::uint32_t field : {16u, 1u | 2u << 16, 384000u, 384000u * 4, 4u | 16u << 16})
+      sound_test::PutLe(second, field, 4);
+    bytes.insert(12 + 8 + 20, second);
+    std::string riffSize;
+    sound_test::PutLe(riffSize, static_cast<std::uint32_t>(bytes.size() - 8), 4);
+    bytes.replace(4, 4, riffSize);
+    sound_test::WriteBytes(folder / "two_formats.wav", bytes);
+  }
 
   // One second of sound is 1536 ticks of music time, whatever the file's rate.
   struct Good {
@@ -125,7 +140,7 @@ TEST_F(DirectMusicTest, LoadsWaveFilesInEveryFormatAndRefusesTheRest) {
     segment->Release();
   }
   for (const char* bad : {"missing.wav", "broken.wav", "tune.mid", "empty.wav", "past_end.wav", "slow.wav", "long.wav",
-                          "long_adpcm.wav"}) {
+                          "long_adpcm.wav", "two_formats.wav"}) {
     IDirectMusicSegment8* segment = reinterpret_cast<IDirectMusicSegment8*>(1);
     EXPECT_TRUE(FAILED(Load(folder / bad, &segment))) << bad;
     EXPECT_EQ(segment, nullptr) << bad;
