@@ -26,7 +26,8 @@ namespace {
 
 constexpr long kMaxFileBytes = 64L << 20;
 constexpr long kScanBytes = 16384;
-constexpr int kCommentPacket = 1;  // identification, comment, set-up
+constexpr int kIdentificationPacket = 0;  // identification, comment, set-up
+constexpr int kCommentPacket = 1;
 constexpr int kSetupPacket = 2;
 constexpr long kCodebookSync = 0x564342;
 
@@ -38,11 +39,15 @@ constexpr long kMaxComments = 1024;
 // limits below can take is refused while the pages come in.
 constexpr long kMaxHeaderBytes = 8L << 20;
 
+// The decoder keeps buffers of a long block for every channel: the format allows 255 channels of
+// 8,192 samples, tens of megabytes. The mixer plays at most eight channels; the music has two.
+constexpr long kMaxChannels = 8;
+
 // An encoder's largest codebooks have a few thousand entries of up to eight dimensions, and a
 // whole set-up header of them sets up in well under a megabyte.
 constexpr long kMaxCodebookEntries = 1L << 16;
 constexpr std::uint64_t kMaxCodebookValues = 1u << 20;  // entries x dimensions, or lattice values
-constexpr std::uint64_t kMaxSetupBytes = 16u << 20;
+constexpr std::uint64_t kMaxSetupBytes = 4u << 20;
 // What the library holds per used entry of a codebook once it is set up (code, sorted code, index,
 // length, the stack pointer of the set-up, and the entry's length in the header's form) and per
 // value of its vector table (the unpacked value and the decoded float).
@@ -251,6 +256,17 @@ bool SetupHeaderIsUsable(const ogg_packet& packet) {
   return true;
 }
 
+// The identification header: version 0, one to kMaxChannels channels, a sample rate.
+bool IdentificationHeaderIsUsable(const ogg_packet& packet) {
+  if (packet.bytes < 30 || packet.packet[0] != 1 || std::memcmp(packet.packet + 1, "vorbis", 6) != 0) return false;
+  oggpack_buffer b;
+  oggpack_readinit(&b, packet.packet + 7, static_cast<int>(packet.bytes - 7));
+  const long version = oggpack_read(&b, 32);
+  const long channels = oggpack_read(&b, 8);
+  const long rate = oggpack_read(&b, 32);
+  return version == 0 && channels >= 1 && channels <= kMaxChannels && rate > 0;
+}
+
 // The comment header: a vendor string, then a count of comments, each a length and its bytes.
 // Every length must lie inside the packet, and the packet and the count within the limits above.
 bool CommentHeaderIsUsable(const ogg_packet& packet) {
@@ -303,6 +319,7 @@ bool IsPlayableOggFile(std::FILE* file) {
       ogg_packet packet;
       for (int got; ok && !setupChecked && (got = ogg_stream_packetout(&stream, &packet)) != 0; ++packets) {
         if (got < 0) ok = false;
+        else if (packets == kIdentificationPacket) ok = IdentificationHeaderIsUsable(packet);
         else if (packets == kCommentPacket) ok = CommentHeaderIsUsable(packet);
         else if (packets == kSetupPacket) setupChecked = ok = SetupHeaderIsUsable(packet);
       }

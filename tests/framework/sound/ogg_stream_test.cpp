@@ -241,7 +241,7 @@ TEST_F(OggStreamTest, RefusesFilesItCannotDecode) {
   // take gigabytes), 64 residues sharing one classification codebook of 65,536 entries (a look-up
   // table of 65,536 allocations each: 360 MB from 1 KB), and comment headers the game has no use
   // for: thousands of empty comments (the library allocates three blocks for each four bytes), a
-  // comment of 64 KiB, and a count of comments that runs past the header.
+  // comment of 64 KiB, and a count of comments that runs past the header; and nine channels.
   std::ifstream in(*folder / "mono.ogg", std::ios::binary);
   const std::string good((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
   std::string flipped = good;
@@ -252,8 +252,14 @@ TEST_F(OggStreamTest, RefusesFilesItCannotDecode) {
   fuzz::EditOggPages(reinterpret_cast<std::uint8_t*>(second.data()), second.size(),
                      [](ogg_page& page) { page.header[14] ^= 1; });  // another serial number
   sound_test::WriteBytes(*folder / "chained.ogg", good + second);
+  std::string wide = good;  // nine channels: buffers the mixer has no use for
+  fuzz::EditOggPages(reinterpret_cast<std::uint8_t*>(wide.data()), wide.size(), [](ogg_page& page) {
+    if (ogg_page_bos(&page)) page.body[11] = 9;
+  });
+  sound_test::WriteBytes(*folder / "nine_channels.ogg", wide);
   const fs::path regressions = fs::path(BRISVANE_SOURCE_DIR) / "tests/fuzz/regressions/ogg";
   for (const fs::path& damaged : {*folder / "flipped.ogg", *folder / "cut.ogg", *folder / "chained.ogg",
+                                  *folder / "nine_channels.ogg",
                                   regressions / "overfull_codebook.ogg", regressions / "codebook_2m_entries.ogg",
                                   regressions / "codebook_4m_entries.ogg", regressions / "many_large_codebooks.ogg",
                                   regressions / "residues_sharing_a_large_classbook.ogg",
