@@ -1,5 +1,5 @@
-// The software mixer: the SDL audio callback sums the voices; a feeder thread decodes streamed
-// voices a little ahead so the callback never waits on a decoder or a file.
+// The software mixer: the SDL audio callback sums the voices and limits the sum; a feeder thread
+// decodes streamed voices a little ahead so the callback never waits on a decoder or a file.
 #include "compat/dmusic/mixer.h"
 
 #include <SDL.h>
@@ -12,6 +12,8 @@
 #include <cstring>
 #include <mutex>
 #include <thread>
+
+#include "compat/dmusic/limiter.h"
 
 namespace compat {
 
@@ -169,6 +171,7 @@ struct Mixer::State {
   std::uint64_t nextId = 1;
   std::vector<std::shared_ptr<Voice>> voices;
   std::vector<float> mix;
+  Limiter limiter;
 
   static void SDLCALL Callback(void* self, Uint8* stream, int len) {
     static_cast<State*>(self)->Mix(reinterpret_cast<std::int16_t*>(stream),
@@ -187,10 +190,7 @@ struct Mixer::State {
         MixVoice(*voice, now, frames);
         if (voice->source && !voice->sourceEnded && voice->RingFrames() < kStreamAheadFrames / 2) hungry = true;
       }
-      for (std::size_t i = 0; i < frames * kMixChannels; ++i) {
-        float v = std::clamp(mix[i], -32768.0f, 32767.0f);
-        out[i] = static_cast<std::int16_t>(std::lrint(v));
-      }
+      limiter.Process(mix.data(), out, frames);
       clock.store(now + frames);
     }
     if (hungry) wake.notify_one();
@@ -331,6 +331,7 @@ bool Mixer::Open(std::string* error) {
     s.device = device;
     s.opens = 1;
     s.clock = 0;
+    s.limiter.Reset();
     s.feederStop = false;
   }
   s.feeder = std::thread([&s] { s.Feed(); });
@@ -366,6 +367,11 @@ bool Mixer::IsOpen() const {
 }
 
 std::uint64_t Mixer::Clock() const { return m_state->clock.load(); }
+
+Mixer::LimiterCounters Mixer::LimiterStats() const {
+  std::lock_guard<std::mutex> guard(m_state->lock);
+  return {m_state->limiter.AttenuatedFrames(), m_state->limiter.DeepestDb()};
+}
 
 void Mixer::SetPathVolume(const std::shared_ptr<PathGain>& path, LONG volume, DWORD durationMs) {
   double target = std::clamp<double>(volume, kSilentVolume, 0);
