@@ -63,6 +63,14 @@ class Mixer {
   };
   LimiterCounters LimiterStats() const;
 
+  // Test tooling. While set, Open opens no audio device and starts no feeder thread: the mix
+  // moves on only as the caller renders it, streamed voices decoded just before, so that every
+  // sound starts at an exact frame and the output is the same on every run.
+  void SetOfflineForTesting(bool offline);
+  // Mixes the next `frames` frames (interleaved stereo) into `out` when open offline; silence
+  // otherwise.
+  void Render(std::int16_t* out, std::size_t frames);
+
   // Moves the path's volume to `volume` over `durationMs`, starting from where it stands now.
   void SetPathVolume(const std::shared_ptr<PathGain>& path, LONG volume, DWORD durationMs);
   LONG PathVolume(const std::shared_ptr<PathGain>& path) const;

@@ -1,11 +1,13 @@
 // The limiter on the mix: quiet stretches pass bit for bit, loud ones come out scaled below the
-// ceiling without a click, and the gain comes back to exactly 1.
+// ceiling without a click, the gain comes back to exactly 1, and the mixer puts its whole output
+// through it and counts what it did.
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <cstdlib>
+#include <memory>
 #include <random>
 #include <vector>
 
@@ -119,6 +121,51 @@ TEST(Limiter, HowTheMixIsCutIntoBuffersDoesNotChangeTheOutput) {
     EXPECT_EQ(Limit(limiter, in, chunk), reference) << "buffers of " << chunk << " frames";
     EXPECT_EQ(limiter.AttenuatedFrames(), whole.AttenuatedFrames()) << chunk;
   }
+}
+
+// A WAVE voice of a full-scale sine at `hz`, both channels.
+std::shared_ptr<compat::WaveData> FullScaleTone(double hz, double seconds) {
+  auto wave = std::make_shared<compat::WaveData>();
+  for (std::size_t f = 0; f < Frames(seconds); ++f) {
+    const double t = static_cast<double>(f) / compat::kMixRate;
+    const auto v = static_cast<std::int16_t>(std::lrint(32767 * std::sin(2 * M_PI * hz * t)));
+    wave->samples.push_back(v);
+    wave->samples.push_back(v);
+  }
+  return wave;
+}
+
+TEST(MixerLimiter, FullScaleVoicesTogetherNeverReachFullScaleAndAreCounted) {
+  compat::Mixer& mixer = compat::Mixer::Instance();
+  mixer.SetOfflineForTesting(true);
+  for (int open = 0; open < 2; ++open) {
+    std::string error;
+    ASSERT_TRUE(mixer.Open(&error)) << error;
+    EXPECT_EQ(mixer.LimiterStats().attenuatedFrames, 0u) << "counted since the device opened";
+    auto path = compat::NewPathGain();
+    std::vector<double> sum(2 * Frames(0.5));
+    for (double hz : {220.0, 330.0, 440.0, 550.0}) {
+      auto tone = FullScaleTone(hz, 0.5);
+      for (std::size_t i = 0; i < sum.size(); ++i) sum[i] += tone->samples[i];
+      EXPECT_NE(mixer.PlayWave(tone, 0, path, 1), 0u);
+    }
+    double peak = 0;
+    for (double v : sum) peak = std::max(peak, std::fabs(v));
+    std::vector<std::int16_t> out(2 * Frames(1.0));
+    for (std::size_t at = 0; at < out.size() / 2; at += 1024)
+      mixer.Render(out.data() + 2 * at, std::min<std::size_t>(1024, out.size() / 2 - at));
+    int loudest = 0;
+    for (int v : out) loudest = std::max(loudest, std::abs(v));
+    const compat::Mixer::LimiterCounters counters = mixer.LimiterStats();
+    std::printf("four full-scale voices: loudest %d, %llu frames attenuated, deepest %.2f dB\n", loudest,
+                static_cast<unsigned long long>(counters.attenuatedFrames), counters.deepestDb);
+    EXPECT_LE(loudest, Limiter::kCeiling);
+    EXPECT_GT(loudest, Limiter::kCeiling - 1000);
+    EXPECT_GE(counters.attenuatedFrames, Frames(0.45));
+    EXPECT_NEAR(counters.deepestDb, 20 * std::log10(Limiter::kCeiling / peak), 0.05);
+    mixer.Close();
+  }
+  mixer.SetOfflineForTesting(false);
 }
 
 }  // namespace
