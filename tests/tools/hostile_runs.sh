@@ -64,6 +64,13 @@ cases=(
   "snowfield.bmp broken|stage 11|data/graphics/snowfield.bmp=garbage.bmp"
   "shadow.x broken|stage 11|data/xfile/shadow.x=garbage.x"
   "shadow.x missing|stage 10|data/xfile/shadow.x=missing"
+  # --- Picture names in meshes: the sky mesh naming its picture in many ways ---
+  "sky.x naming its picture 400 ways|game|data/xfile/mapparts/sky.x=picture_400_spellings.x"
+  "sky.x naming its picture 400 times by a 3 KB name|game|data/xfile/mapparts/sky.x=picture_3kb_name_400_times.x"
+  "sky.x naming its picture 400 times by a 5 KB name|game|data/xfile/mapparts/sky.x=picture_5kb_name_400_times.x"
+  "sky.x naming its picture by 400 names of 900 folders|game|data/xfile/mapparts/sky.x=picture_400_deep_names.x"
+  "sky.x naming its picture by a name of 300,000 folders|game|data/xfile/mapparts/sky.x=picture_name_of_300000_folders.x"
+  # --- end of picture names in meshes ---
 )
 
 replace() {  # replace FOLDER PATH SOURCE
