@@ -17,3 +17,4 @@
 #include "compat/win32/version_info.h"
 #include "compat/crt/rand.h"
 #include "compat/crt/file_open.h"
+#include "compat/crt/full_path.h"

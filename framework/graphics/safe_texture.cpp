@@ -3,7 +3,8 @@
 
 #include <algorithm>
 #include <cstdio>
-#include <cstring>
+#include <cstdlib>
+#include <memory>
 
 #include "framework/graphics/directx9.h"
 
@@ -22,10 +23,13 @@ void Unlist(TextureEntry* entry) {
 }  // namespace
 
 void CD3DSafeTexture::CreateTexture(const char* file) {
-  {
+  // The list is keyed by the file's full path, so that one file named in many ways (a leading
+  // ".\", doubled slashes, "..", letter case) is loaded once, and a key is never cut short.
+  std::unique_ptr<char, decltype(&std::free)> fullPath(_fullpath(nullptr, file, 0), &std::free);
+  if (fullPath) {
     std::lock_guard<std::mutex> guard(g_TextureListLock);
     for (TextureEntry* e : g_TextureList) {
-      if (std::strcmp(e->name, file) == 0) {
+      if (e->name == fullPath.get()) {
         ++e->referenceCount;
         entry = e;
         return;
@@ -33,15 +37,19 @@ void CD3DSafeTexture::CreateTexture(const char* file) {
     }
   }
   entry = new TextureEntry;
-  if (FAILED(D3DXCreateTextureFromFileA(g_Device, file, &entry->texture))) {
+  // A name that leads to no file is still given to the loader, which fails on it as on any file
+  // it cannot read. Should the file have appeared only since, it has no key and fails as well.
+  const bool loaded = SUCCEEDED(D3DXCreateTextureFromFileA(g_Device, file, &entry->texture));
+  if (!loaded || !fullPath) {
+    if (loaded) entry->texture->Release();
     entry->texture = nullptr;
     std::snprintf(g_Message, sizeof g_Message, "Failed CD3DSafeTexture::CreateTexture D3DXCreateTextureFromFile[%s]",
                   file);
     throw static_cast<const char*>(g_Message);
   }
-  std::snprintf(entry->name, sizeof entry->name, "%s", file);
+  entry->name = fullPath.get();
   std::lock_guard<std::mutex> guard(g_TextureListLock);
-  // Another thread may have listed the same name meanwhile; the first entry stays the shared one.
+  // Another thread may have listed the same file meanwhile; the first entry stays the shared one.
   g_TextureList.push_back(entry);
 }
 
@@ -53,7 +61,7 @@ void CD3DSafeTexture::CreateTexture(UINT width, UINT height, UINT levels, DWORD 
     throw "FAILED CD3DSafeTexture::CreateTexture CreateTexture";
   }
   std::lock_guard<std::mutex> guard(g_TextureListLock);
-  std::snprintf(entry->name, sizeof entry->name, "__PlaneTexture%d", g_PlaneTextureCounter);
+  entry->name = "__PlaneTexture" + std::to_string(g_PlaneTextureCounter);
   ++g_PlaneTextureCounter;
   g_TextureList.push_back(entry);
 }

@@ -1,24 +1,28 @@
-// Textures shared through one list of reference-counted entries keyed by file name, and the
-// small handle objects hold. Plane textures (render targets made in memory) get entries of
-// their own that are never shared.
+// Textures shared through one list of reference-counted entries keyed by the file they are
+// loaded from, and the small handle objects hold. Plane textures (render targets made in memory)
+// get entries of their own that are never shared.
 #pragma once
 
 #include <mutex>
+#include <string>
 #include <vector>
 
 #include <d3d9.h>
 
 struct TextureEntry {
   IDirect3DTexture9* texture = nullptr;  // NULL once released, or when the load failed
-  char name[1024] = {};                  // the file name as given, or "__PlaneTexture%d"
+  // The file's full path (_fullpath: one for every spelling of a file's name), or
+  // "__PlaneTexture%d", which no full path equals.
+  std::string name;
   int referenceCount = 1;                // handles that hold the entry
 };
 
 class CD3DSafeTexture {
  public:
-  // Takes the listed entry of this exact name (count + 1) or loads the file into a new one.
-  // Throws "Failed CD3DSafeTexture::CreateTexture D3DXCreateTextureFromFile[<file>]"; the
-  // handle then holds an unlisted entry without a texture, deleted by Release.
+  // Takes the listed entry of the file that `file` names (count + 1), however the name is spelt,
+  // or loads the file into a new one. Throws "Failed CD3DSafeTexture::CreateTexture
+  // D3DXCreateTextureFromFile[<file>]", also for a name that leads to no file; the handle then
+  // holds an unlisted entry without a texture, deleted by Release.
   void CreateTexture(const char* file);
   // A new, never shared entry named "__PlaneTexture<n>".
   void CreateTexture(UINT width, UINT height, UINT levels, DWORD usage, D3DFORMAT format, D3DPOOL pool);

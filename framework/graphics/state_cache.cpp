@@ -221,7 +221,7 @@ void CDirectX9::SafeRestoreTexture() {
     {
       std::lock_guard<std::mutex> guard(g_TextureListLock);
       for (TextureEntry* e : g_TextureList)
-        if (std::strcmp(e->name, bound->name) == 0) {
+        if (e->name == bound->name) {
           listed = e;
           break;
         }

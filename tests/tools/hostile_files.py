@@ -9,6 +9,7 @@ sound of ten minutes, a picture of 8192 x 8192), so they are made here rather th
 repository; the small inputs that show the same faults are under tests/fuzz/regressions/.
 """
 import os
+import re
 import shutil
 import struct
 import sys
@@ -130,6 +131,54 @@ def damaged_ogg(source):
     for i in range(200, cut, 7):
         data[i] ^= 0x5A
     return bytes(data[:cut])
+
+# --- Picture names in meshes: one picture named many ways, by long names and by deep ones ---
+TEXTURED_MATERIAL = re.compile(r'Material\s*\{[^{}]*TextureFilename\s*\{\s*"([^"]*)";\s*\}\s*\}')
+
+
+def picture_names(source, names):
+    """The mesh `source` with its first textured material given once for each of `names`, each
+    copy naming the material's picture by that name, in place of the material."""
+    with open(source) as f:
+        text = f.read()
+    material = TEXTURED_MATERIAL.search(text)
+    copies = "".join(material.group(0).replace('"%s"' % material.group(1), '"%s"' % n.replace("\\", "\\\\"))
+                     for n in names)
+    count = re.compile(r"MeshMaterialList\s*\{\s*(\d+);").match(text, text.rindex("MeshMaterialList", 0,
+                                                                                     material.start()))
+    return (text[:count.start(1)] + str(int(count.group(1)) + len(names) - 1) + text[count.end(1):material.start()] +
+            copies + text[material.end():])
+
+
+def spellings(name, count):
+    """`count` names of the file `name` (slashes between its folders), all different: letter case,
+    either slash or two, a leading ".\\" repeated, a folder left by ".." and entered again."""
+    parts = name.split("/")
+    out = []
+    for i in range(count):
+        cased = []
+        for j, part in enumerate(parts):
+            kind = (i // 3 ** j) % 3
+            cased.append(part if kind == 0 else part.upper() if kind == 1 else part.capitalize())
+        sep = ("\\", "/", "//")[(i // 7) % 3]
+        if i % 2:
+            cased[1] = cased[1] + sep + ".." + sep + cased[1]
+        out.append(".\\" * (i // 3 ** len(parts)) + sep.join(cased))
+    assert len(set(out)) == count
+    return out
+
+
+def write_picture_names(write, data):
+    sky = os.path.join(data, "xfile", "mapparts", "sky.x")
+    picture = "data/xfile/texture/sky.bmp"
+    write("picture_400_spellings.x", picture_names(sky, spellings(picture, 400)))
+    write("picture_3kb_name_400_times.x", picture_names(sky, ["./" * 1500 + picture] * 400))
+    write("picture_5kb_name_400_times.x", picture_names(sky, ["./" * 2550 + picture] * 400))
+    deep = ["data/../" * 450 + s for s in spellings(picture, 400)]  # 900 folders and more, each below 4,096 bytes
+    assert max(len(d) for d in deep) < 4096
+    write("picture_400_deep_names.x", picture_names(sky, deep))
+    write("picture_name_of_300000_folders.x", picture_names(sky, ["data/" * 300000 + picture]))
+# --- end of picture names in meshes ---
 
 
 # --- Ogg headers beyond the codebooks: comment headers and residue set-ups --------------------
@@ -339,6 +388,7 @@ def main():
     write("damaged_music.ogg", damaged_ogg(os.path.join(data, "sound", "opening.ogg")))
     write("garbage.bmp", b"BM" + bytes(range(256)) * 4)
     write("garbage.x", "xof 0303txt 0032\nFrame { Mesh { 3; 0;0;0;, 1;0;")
+    write_picture_names(write, data)  # picture names in meshes
 
     # --- Ogg headers beyond the codebooks
     quenz = os.path.join(data, "sound", "quenz.ogg")

@@ -76,6 +76,13 @@ cases=(
   "BMP stored top down (opening captions)|game|data/graphics/opencomt.bmp=opencomt_top_down.bmp"
   "BMP of height INT_MIN (opening captions)|game|data/graphics/opencomt.bmp=opencomt_height_int_min.bmp"
   # --- end of BMP stored top down
+  # --- Picture names in meshes: the sky mesh naming its picture in many ways ---
+  "sky.x naming its picture 400 ways|game|data/xfile/mapparts/sky.x=picture_400_spellings.x"
+  "sky.x naming its picture 400 times by a 3 KB name|game|data/xfile/mapparts/sky.x=picture_3kb_name_400_times.x"
+  "sky.x naming its picture 400 times by a 5 KB name|game|data/xfile/mapparts/sky.x=picture_5kb_name_400_times.x"
+  "sky.x naming its picture by 400 names of 900 folders|game|data/xfile/mapparts/sky.x=picture_400_deep_names.x"
+  "sky.x naming its picture by a name of 300,000 folders|game|data/xfile/mapparts/sky.x=picture_name_of_300000_folders.x"
+  # --- end of picture names in meshes ---
 )
 
 replace() {  # replace FOLDER PATH SOURCE

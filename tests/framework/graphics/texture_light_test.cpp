@@ -7,6 +7,7 @@
 #include <fstream>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "recording_device.h"
 #include "framework/graphics/directx9.h"
@@ -71,16 +72,59 @@ TEST_F(Textures, OneFileIsSharedUntilItsLastHandleIsReleased) {
   CDirectX9::ReleaseTexture(&c);
 }
 
-TEST_F(Textures, TwoSpellingsOfOnePathMakeTwoEntries) {
-  fs::path old = fs::current_path();
+std::string Repeat(const std::string& unit, std::size_t times) {
+  std::string s;
+  for (std::size_t i = 0; i < times; ++i) s += unit;
+  return s;
+}
+
+TEST_F(Textures, EverySpellingOfOneFileSharesOneEntry) {
+  fs::create_directories(dir_ / "sub");
+  fs::create_symlink(dir_ / "a.tga", dir_ / "sub" / "link.tga");
+  WriteTinyTga(dir_ / "b.tga");
+  const fs::path old = fs::current_path();
   fs::current_path(dir_);
-  CD3DSafeTexture a, b;
-  CDirectX9::CreateTexture(".\\a.tga", &a);
-  CDirectX9::CreateTexture("./a.tga", &b);
+  const std::string spellings[] = {
+      file_, ".\\a.tga", "./a.tga", "a.tga", "A.TGA", ".//a.tga", "sub/../a.tga", "SUB\\..\\A.tga",
+      (dir_ / "sub" / "." / ".." / "a.tga").string(), "sub/link.tga",
+      Repeat("./", 1500) + "a.tga",       // longer than names were once kept
+      Repeat("sub/../", 500) + "a.tga"};  // 1,000 folders
+  std::size_t before = Listed();
+  std::vector<CD3DSafeTexture> handles(std::size(spellings));
+  for (std::size_t i = 0; i < handles.size(); ++i) CDirectX9::CreateTexture(spellings[i].c_str(), &handles[i]);
+  CD3DSafeTexture other;
+  CDirectX9::CreateTexture("B.tga", &other);
   fs::current_path(old);
-  EXPECT_NE(a.entry, b.entry);
-  CDirectX9::ReleaseTexture(&a);
-  CDirectX9::ReleaseTexture(&b);
+
+  EXPECT_EQ(Listed(), before + 2);
+  for (std::size_t i = 0; i < handles.size(); ++i) EXPECT_EQ(handles[i].entry, handles[0].entry) << spellings[i];
+  EXPECT_EQ(handles[0].entry->referenceCount, static_cast<int>(handles.size()));
+  EXPECT_NE(other.entry, handles[0].entry);
+  for (CD3DSafeTexture& h : handles) CDirectX9::ReleaseTexture(&h);
+  CDirectX9::ReleaseTexture(&other);
+  EXPECT_EQ(Listed(), before);
+}
+
+// A name longer than any path the system opens is refused whole, though "./" over and over would
+// lead to the file.
+TEST_F(Textures, ANameLongerThanAnyPathIsRefusedWithTheUsualMessage) {
+  const fs::path old = fs::current_path();
+  fs::current_path(dir_);
+  const std::string name = Repeat("./", 2100) + "a.tga";
+  std::size_t before = Listed();
+  CD3DSafeTexture t;
+  std::string message;
+  try {
+    CDirectX9::CreateTexture(name.c_str(), &t);
+  } catch (const char* m) {
+    message = m;
+  }
+  fs::current_path(old);
+  const std::string expected = "Failed CD3DSafeTexture::CreateTexture D3DXCreateTextureFromFile[" + name + "]";
+  EXPECT_EQ(message, expected.substr(0, 1023));  // the message buffer's length
+  EXPECT_EQ(t.GetTexture(), nullptr);
+  EXPECT_EQ(Listed(), before);
+  CDirectX9::ReleaseTexture(&t);
 }
 
 TEST_F(Textures, PlaneTexturesAreNumberedAndNeverShared) {

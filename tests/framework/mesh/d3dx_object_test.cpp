@@ -1,6 +1,8 @@
 // Loading, animating, culling and drawing X-file mesh objects through the state cache.
+#include <cctype>
 #include <cmath>
 #include <cstring>
+#include <filesystem>
 #include <sstream>
 
 #include "compat/d3dx9_mesh/small_stack.h"
@@ -58,12 +60,20 @@ TEST_F(MeshFixture, MeshWithoutNormalsOrMaterialsGetsComputedNormalsAndGrey) {
   EXPECT_NEAR(c->sphereRadius, std::sqrt(5.0f) / 3.0f, 1e-5);
 }
 
+// The second mesh names the picture in another spelling: one file, one entry.
 TEST_F(MeshFixture, ContainersNamingOneTextureShareItsEntryAndAmbientIsDiffuse) {
-  std::string tga = WriteTga("shared.tga");
-  std::string mat = "MeshMaterialList { 1; 1; 0;; Material { 0.25;0.5;0.75;1;; 3; 0;0;0;; 0;0;0;; TextureFilename { \"" +
-                    tga + "\"; } } }";
-  std::string path = Write("shared.x", "xof 0303txt 0032\nFrame A { Mesh { " + std::string(kTriangle) + mat +
-                                           " } }\nFrame B { Mesh { " + kTriangle + mat + " } }");
+  const std::filesystem::path tga = WriteTga("shared.tga");
+  const std::filesystem::path folder = tga.parent_path();
+  std::string base = tga.filename().string();
+  for (char& c : base) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+  const std::string spelt = folder.string() + "/./../" + folder.filename().string() + "//" + base;
+  auto mat = [](const std::string& name) {
+    return "MeshMaterialList { 1; 1; 0;; Material { 0.25;0.5;0.75;1;; 3; 0;0;0;; 0;0;0;; TextureFilename { \"" + name +
+           "\"; } } }";
+  };
+  std::string path = Write("shared.x", "xof 0303txt 0032\nFrame A { Mesh { " + std::string(kTriangle) + mat(tga.string()) +
+                                           " } }\nFrame B { Mesh { " + kTriangle + mat(spelt) + " } }");
+  const std::string file = std::filesystem::canonical(tga).string();
   {
     CD3DXObject object;
     object.Load(path.c_str());
@@ -72,13 +82,13 @@ TEST_F(MeshFixture, ContainersNamingOneTextureShareItsEntryAndAmbientIsDiffuse) 
     ASSERT_NE(a->textures[0].entry, nullptr);
     EXPECT_EQ(a->textures[0].entry, b->textures[0].entry);
     EXPECT_EQ(a->textures[0].entry->referenceCount, 2);
-    EXPECT_STREQ(a->textures[0].entry->name, tga.c_str());
+    EXPECT_EQ(a->textures[0].entry->name, file);
     EXPECT_EQ(a->pMaterials[0].pTextureFilename, nullptr);
     EXPECT_FLOAT_EQ(a->pMaterials[0].MatD3D.Ambient.g, 0.5f);
     EXPECT_FLOAT_EQ(a->loadedMaterials[0].Ambient.b, 0.75f);
   }
   std::lock_guard<std::mutex> lock(g_TextureListLock);
-  for (TextureEntry* e : g_TextureList) EXPECT_STRNE(e->name, tga.c_str());  // released with the object
+  for (TextureEntry* e : g_TextureList) EXPECT_NE(e->name, file);  // released with the object
 }
 
 TEST_F(MeshFixture, ThreeAnimationSetsPlayOnThreeTracks) {
