@@ -58,9 +58,13 @@ TEST_F(StagePlay, EveryStageLoadsBuildsAndDrawsFromEachViewMode) {
     for (int view = 0; view < 3; ++view) {
       EXPECT_GT(ChangedShare(views[view], views[(view + 1) % 3]), 0.1) << "stage " << stage << " view " << view;
     }
-    // First person looks over the map at the sky: blue at the top; the ground and the map below.
+    // First person looks over the map at the sky: blue along the top; the ground and the map
+    // below. The snow stages' flakes fall across the sky, and the odd one covers a few pixels of
+    // the top row (up to 3 % of it); without the sky none of the row would be blue.
     const Picture& ahead = views[2];
-    EXPECT_GT(ahead.Blue(320, 10), ahead.Red(320, 10)) << stage;
+    int blue = 0;
+    for (int x = 0; x < static_cast<int>(ahead.width); ++x) blue += ahead.Blue(x, 10) > ahead.Red(x, 10) ? 1 : 0;
+    EXPECT_GT(blue, static_cast<int>(ahead.width) * 9 / 10) << stage;
     EXPECT_TRUE(Boxes().empty()) << stage << ": " << Boxes()[0];
     CCharacterSystem().DeleteAll();
     g_StageStepState[stage - 1] = 0;
