@@ -3,20 +3,19 @@
 // All three files are read line by line into a buffer of 1023 bytes, so a longer line comes in
 // pieces and each piece counts as a line. Fields are split at commas as a strtok scan splits
 // them (a run of commas is one separator) and converted as atoi and atof convert them: leading
-// blanks skipped, trailing text ignored, a non-number gives 0. What the files may not do (a part
-// number off the table, a part record without a field or with points past their bound, a part
-// table of nothing but empty records, a map line short of fields, an enemy without its place, an
-// enemy file without an enemy) is refused with a thrown message, and whatever was read before
-// stays in the tables.
+// blanks skipped, trailing text ignored, a non-number gives 0. A part record short of fields
+// takes the missing ones from the record before it, so a blank line repeats that record. What
+// would index outside the tables or leave a stage that can be neither won nor lost (a part number
+// off the table, a map line short of fields, an enemy without its place on the map, an enemy file
+// without an enemy) is refused with a thrown message, and whatever was read before stays in the
+// tables.
 #include "stage/stage_files.h"
 
-#include <algorithm>
 #include <climits>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <iterator>
 #include <memory>
 
 #include <windows.h>
@@ -73,20 +72,12 @@ int ToInt(const char* text) {
 
 bool IsPartNumber(int part) { return part >= 0 && part < kPartCount; }
 
-// A line without a single field: nothing but blanks, commas and the line end. As a record it
-// would repeat the one before and move every later record down by one part.
-bool HoldsNoField(const char* line) { return line[std::strspn(line, " \t\r\n,")] == '\0'; }
-
-// A record that is what the table holds before it is read: open ground, black on the radar, no
-// flags, no next part, no points, no height.
-bool IsZeroRecord(const PartStatus& s) {
-  return s.kind == 0 && s.colour == 0xFF000000u && s.fade == 0 && s.cull == 0 && s.noCullWhenTranslucent == 0 &&
-         s.translucent == 0 && s.next == 0 && s.points == 0 && s.height == 0;
-}
-
 // Part n's record from its line. Fields the line lacks keep their values from the line before
-// (`carried`, all 0 before the first record).
+// (`carried`, all 0 before the first record); the line end is no field, so a blank line repeats
+// the record before it.
 PartStatus ReadPartRecord(char* line, int carried[kRecordFields]) {
+  const std::size_t length = std::strlen(line);
+  if (length > 0 && line[length - 1] == '\n') line[length - 1] = '\0';
   char* fields[kRecordFields];
   const int count = SplitFields(line, fields, kRecordFields);
   for (int i = 0; i < count; ++i) carried[i] = ToInt(fields[i]);
@@ -114,15 +105,11 @@ void ReadPartTable() {
     do {
       if (!fgets(line, sizeof line, file.get())) throw "FAILED CStageBase::LoadMap fgets[partsstatus.dat]";
     } while (line[0] == '#');
-    if (HoldsNoField(line)) throw kPartTableError;
     const PartStatus record = ReadPartRecord(line, carried);
     // A next part off the table would make a broken wall index outside every table.
     if (!IsPartNumber(record.next)) throw kPartTableError;
-    if (record.points < 0 || record.points > kMaxPartPoints) throw kPartTableError;
     g_PartStatus[part] = record;
   }
-  // 512 records of nothing describe no map at all: a file of text that is no part table reads so.
-  if (std::all_of(std::begin(g_PartStatus), std::end(g_PartStatus), IsZeroRecord)) throw kPartTableError;
 }
 
 void ReadMapFile(const char* path, bool used[kPartCount]) {

@@ -107,6 +107,3 @@ void ReleaseStageMeshes();
 
 // The most enemies one enemy file may list; a longer file is refused, and so is one without any.
 constexpr int kMaxEnemyEntries = 256;
-// The most points a part may give when it breaks, far above what any part of the game gives; a
-// part table that gives more, or less than 0, is refused.
-constexpr int kMaxPartPoints = 1000000;

@@ -112,6 +112,7 @@ std::string LoadText(const std::string& path, bool* ok) {
 
 PartTable ReadPartTable(const std::string& text) {
   PartTable table;
+  int carried[11] = {};  // a record short of fields takes the rest from the one before
   int lineNo = 0;
   for (const Line& line : ReadLines(text)) {
     ++lineNo;
@@ -129,11 +130,11 @@ PartTable ReadPartTable(const std::string& text) {
     for (const std::string& f : fields) {
       if (!IsInteger(f)) table.problems.push_back(at + ": field \"" + f + "\" is not an integer");
     }
-    fields.resize(11, "0");
+    for (size_t i = 0; i < fields.size() && i < 11; ++i) carried[i] = std::atoi(fields[i].c_str());
     PartRecord r;
     int* out[11] = {&r.kind, &r.red,  &r.green, &r.blue,   &r.fade,  &r.cull,
                     &r.noCullWhenTranslucent, &r.translucent, &r.next, &r.points, &r.height};
-    for (int i = 0; i < 11; ++i) *out[i] = std::atoi(fields[i].c_str());
+    for (int i = 0; i < 11; ++i) *out[i] = carried[i];
     table.records.push_back(r);
   }
   if (static_cast<int>(table.records.size()) < kPartCount) {

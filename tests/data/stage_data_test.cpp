@@ -244,6 +244,16 @@ TEST(StageDataReading, PartTableReadsLikeTheLoader) {
   for (const Case& c : kCases) {
     EXPECT_TRUE(Mentions(ReadPartTable(c.text).problems, c.expected)) << c.what;
   }
+  // Though the game's data should not hold them, blank and short lines read as the loader reads
+  // them: the missing fields come from the record before.
+  const PartTable carried = ReadPartTable("1,2,3,4,0,1,0,0,5,6,700\n\n9,8\n" + text.substr(text.find("1,1")));
+  ASSERT_EQ(carried.records.size(), 512u);
+  EXPECT_EQ(carried.records[1].height, 700);
+  EXPECT_EQ(carried.records[1].next, 5);
+  EXPECT_EQ(carried.records[2].kind, 9);
+  EXPECT_EQ(carried.records[2].red, 8);
+  EXPECT_EQ(carried.records[2].green, 3);
+  EXPECT_EQ(carried.records[2].points, 6);
 
   PartTable bad = sound;
   bad.records[0].kind = 1;

@@ -55,13 +55,16 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     CStageBase::LoadMap(".\\data\\stage\\stage01.dat");
   } catch (const char*) {
   }
-  // Whatever the part table held, and however far it was read, no part gives points past their
-  // bound, and breaking each part from a score near the top stops the score there rather than
-  // overflowing.
-  g_Score = INT_MAX - 1000;
+  // Whatever the part table held, and however far it was read, no next part leads off the table,
+  // and breaking each part from a score near either end of the int range moves the score the way
+  // its points point without wrapping round.
   for (const PartStatus& part : g_PartStatus) {
-    if (part.points < 0 || part.points > kMaxPartPoints) std::abort();
-    AddScore(part.points);
+    if (part.next < 0 || part.next >= kPartCount) std::abort();
+    for (int start : {INT_MAX - 1000, INT_MIN + 1000}) {
+      g_Score = start;
+      AddScore(part.points);
+      if (part.points >= 0 ? g_Score < start : g_Score > start) std::abort();
+    }
   }
   g_Score = 0;
   try {

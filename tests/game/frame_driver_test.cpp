@@ -397,7 +397,7 @@ TEST_F(FrameDriverTest, AStageBuiltOnARefusedLoadPlaysOnAndEscEndsIt) {
     int records = 0;
     while (std::getline(real, line)) {
       table += line + "\n";
-      if (line[0] != '#' && ++records == 9) table += "\n";  // a stray blank line after part 8
+      if (line[0] != '#' && ++records == 9) table += "3,0,0,0,0,0,0,0,512,0,0\n";  // part 9 breaks off the table
     }
   }
   const struct {

@@ -167,20 +167,36 @@ TEST_F(HitTests, AShotThatBrokeAWallStillCancelsAnEnemyShotAndTwoShotsScoreTwice
   EXPECT_EQ(g_Score, 2000);
 }
 
-// Near the top of the int range every kind of points stops the score at INT_MAX rather than
-// wrapping it round to a negative score (and the sanitizer build would abort on the overflow).
-TEST_F(HitTests, TheScoreStopsAtTheTopOfItsRangeWhateverAddsToIt) {
-  g_PartStatus[kBreakable].points = kMaxPartPoints;
+// A part may give any int of points, either sign: breaking it moves the score towards the end of
+// the range that the points point to and stops there rather than wrapping round (the sanitizer
+// build would abort on the overflow).
+TEST_F(HitTests, BreakingAPartOfPointsAtEitherEndOfTheIntRangeStopsTheScoreAtThatEnd) {
+  const struct {
+    int points, start, after;
+  } cases[] = {
+      {INT_MAX, 0, INT_MAX},        {INT_MAX, INT_MAX - 1, INT_MAX}, {INT_MAX, INT_MAX, INT_MAX},
+      {INT_MAX, INT_MIN, -1},       {INT_MIN, 0, INT_MIN},           {INT_MIN, INT_MIN + 1, INT_MIN},
+      {INT_MIN, INT_MIN, INT_MIN},  {INT_MIN, INT_MAX, -1},
+  };
+  for (const auto& c : cases) {
+    ClearField();
+    g_PartStatus[kBreakable].points = c.points;
+    g_Score = c.start;
+    Put(11, 7, kBreakable);
+    ShotAt<CPlayerShotBase>(4.0f, 0.7f, 4.0f);
+    stage_->HitShotsMap();
+    EXPECT_EQ(g_MapGrid[7][11].part, kBroken);
+    EXPECT_EQ(g_Score, c.after) << c.points << " from " << c.start;
+  }
+  g_PartStatus[kBreakable].points = 50;
+}
+
+// Near the top of the int range the other points stop the score at INT_MAX too.
+TEST_F(HitTests, ShotsCancelledAndEnemiesDestroyedStopTheScoreAtTheTopOfItsRange) {
   const struct {
     const char* what;
     std::function<void()> hit;
   } cases[] = {
-      {"a wall of the most points a part may give",
-       [&] {
-         Put(11, 7, kBreakable);
-         ShotAt<CPlayerShotBase>(4.0f, 0.7f, 4.0f);
-         stage_->HitShotsMap();
-       }},
       {"a cancelled shot",
        [&] {
          ShotAt<CPlayerShotBase>(0.3f, 0.7f, 0.0f);
@@ -205,7 +221,6 @@ TEST_F(HitTests, TheScoreStopsAtTheTopOfItsRangeWhateverAddsToIt) {
       EXPECT_EQ(g_Score, INT_MAX) << c.what << " from " << start;
     }
   }
-  g_PartStatus[kBreakable].points = 50;
 }
 
 TEST_F(HitTests, AShotWoundsEveryEnemyItReachesUpToTheFirstItDestroys) {

@@ -44,8 +44,7 @@ class StageFilesInScratch : public ::testing::Test {
     for (int i = 0; i < count; ++i) text += "0,0,0,0,0,0,0,0,0,0,0\n";
     return text;
   }
-  // A whole part table of open ground but for its last part, a wall: a table of nothing but
-  // open ground is refused.
+  // A whole part table of open ground but for its last part, a wall.
   static std::string PartTable() { return OpenRecords(511) + "1,0,0,0,0,0,0,0,0,0,0\n"; }
 
   // A map line of 19 cells of part 0, but for `part` turned `rot` times in column `col`.

@@ -3,7 +3,9 @@
 // point; and the real data's part meshes on the device.
 #include <gtest/gtest.h>
 
+#include <climits>
 #include <cstdlib>
+#include <cstring>
 
 #include "framework/graphics/mesh/d3dx_object.h"
 #include "stage/stage_files_fixture.h"
@@ -59,29 +61,59 @@ TEST_F(StageFiles, PartRecordsSkipCommentsCarryMissingFieldsAndTakeOnlyExactFlag
   EXPECT_EQ(g_PartStatus[511].kind, 0);  // the line after the 512th record is not read
 }
 
-TEST_F(StageFiles, APartTableThatCannotBeReadWhollyOrRightIsRefused) {
+// A line without a field (blank, or nothing but commas) is a record equal to the one before:
+// it takes a part number, and the records after it keep theirs. Points take the whole int range.
+TEST_F(StageFiles, BlankRecordsRepeatTheOneBeforeAndPointsTakeTheWholeIntRange) {
+  Write("partsstatus.dat",
+        "0,0,0,0,0,0,0,0,0,0,0\n"
+        "1,120,120,140,1,1,0,0,0,0,1500\n"          // 1
+        "\n"                                         // 2: part 1 again
+        ",,,\n"                                      // 3: and again
+        "3,1,2,3,0,1,0,0,7,2147483647,900\n"        // 4
+        "\n"                                         // 5: part 4 again
+        "3,1,2,3,0,1,0,0,7,-2147483648,900\n"       // 6
+        "3,1,2,3,0,1,0,0,7,99999999999,900\n" +     // 7: past the range, its end
+            OpenRecords(503) + "1,0,0,0,0,0,0,0,0,0,0\n");  // 8..510, 511
+  Write("stage01.dat", EmptyMap());
+  ASSERT_EQ(Thrown([] { CStageBase::LoadMap(kMapPath); }), "");
+  auto same = [](const PartStatus& a, const PartStatus& b) { return std::memcmp(&a, &b, sizeof a) == 0; };
+  EXPECT_EQ(g_PartStatus[1].height, 1500);
+  EXPECT_TRUE(same(g_PartStatus[2], g_PartStatus[1]));
+  EXPECT_TRUE(same(g_PartStatus[3], g_PartStatus[1]));
+  EXPECT_TRUE(same(g_PartStatus[5], g_PartStatus[4]));
+  EXPECT_EQ(g_PartStatus[4].points, INT_MAX);
+  EXPECT_EQ(g_PartStatus[6].points, INT_MIN);
+  EXPECT_EQ(g_PartStatus[7].points, INT_MAX);
+  EXPECT_EQ(g_PartStatus[8].kind, kPartOpen);
+  EXPECT_EQ(g_PartStatus[511].kind, kPartSolid);
+}
+
+// A table of nothing but zeros, or of words that read as zeros, is a table of open ground.
+TEST_F(StageFiles, ATableOfZerosIsReadAsItIs) {
+  std::string words;
+  for (int i = 0; i < kPartCount; ++i) words += "no table here\n";
+  Write("stage01.dat", EmptyMap());
+  for (const std::string& table : {OpenRecords(kPartCount), words}) {
+    Write("partsstatus.dat", table);
+    g_PartStatus[300].kind = kPartSolid;  // what an earlier load left
+    ASSERT_EQ(Thrown([] { CStageBase::LoadMap(kMapPath); }), "") << table.substr(0, 14);
+    for (const PartStatus& s : g_PartStatus) {
+      EXPECT_EQ(s.kind, kPartOpen);
+      EXPECT_EQ(s.colour, 0xFF000000u);
+      EXPECT_EQ(s.fade + s.cull + s.noCullWhenTranslucent + s.translucent, 0);
+      EXPECT_EQ(s.next + s.points + s.height, 0);
+    }
+  }
+}
+
+TEST_F(StageFiles, APartTableThatCannotBeReadWhollyOrLeadsOffTheTableIsRefused) {
   struct Case {
     const char* what;
     std::string table;  // empty: no file
     const char* message;
   };
   auto withRecord = [](int part, const std::string& line) { return OpenRecords(part) + line + OpenRecords(511 - part); };
-  const std::string wall = "1,0,0,0,0,0,0,0,0,0,0\n";
-  const std::string points = "3,0,0,0,0,0,0,0,0,";
   const Case cases[] = {
-      {"a stray blank line, which would move the later records", wall + OpenRecords(199) + "\n" + OpenRecords(312),
-       kPartTableError},
-      {"a line of blanks and commas", wall + OpenRecords(19) + " , ,\t\r\n" + OpenRecords(492), kPartTableError},
-      {"nothing but open ground", OpenRecords(512), kPartTableError},
-      {"text that is no part table", [] {
-         std::string text;
-         for (int i = 0; i < 512; ++i) text += "no table here\n";
-         return text;
-       }(), kPartTableError},
-      {"the most points a part may give", withRecord(300, points + std::to_string(kMaxPartPoints) + ",0\n"), ""},
-      {"points past that", withRecord(300, points + std::to_string(kMaxPartPoints + 1) + ",0\n"), kPartTableError},
-      {"points near the top of the int range", withRecord(300, points + "2147483000,0\n"), kPartTableError},
-      {"negative points", withRecord(300, points + "-1,0\n"), kPartTableError},
       {"blank lines after the 512th record", PartTable() + "\n\n", ""},
       {"no file", "", "FAILED CEnding::CStage00 fopen[partsstatus.dat]"},
       {"511 records", OpenRecords(511), "FAILED CStageBase::LoadMap fgets[partsstatus.dat]"},

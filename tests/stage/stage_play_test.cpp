@@ -5,6 +5,8 @@
 
 #include <bit>
 #include <cmath>
+#include <filesystem>
+#include <fstream>
 
 #include "common/game_state.h"
 #include "framework/graphics/directx9.h"
@@ -16,6 +18,7 @@
 #include "stage/hud/radar.h"
 #include "stage/stage_fixture.h"
 #include "stage/stage_play_fixture.h"
+#include "support/temp_path.h"
 
 namespace {
 
@@ -58,9 +61,13 @@ TEST_F(StagePlay, EveryStageLoadsBuildsAndDrawsFromEachViewMode) {
     for (int view = 0; view < 3; ++view) {
       EXPECT_GT(ChangedShare(views[view], views[(view + 1) % 3]), 0.1) << "stage " << stage << " view " << view;
     }
-    // First person looks over the map at the sky: blue at the top; the ground and the map below.
+    // First person looks over the map at the sky: blue along the top; the ground and the map
+    // below. The snow stages' flakes fall across the sky, and the odd one covers a few pixels of
+    // the top row (up to 3 % of it); without the sky none of the row would be blue.
     const Picture& ahead = views[2];
-    EXPECT_GT(ahead.Blue(320, 10), ahead.Red(320, 10)) << stage;
+    int blue = 0;
+    for (int x = 0; x < static_cast<int>(ahead.width); ++x) blue += ahead.Blue(x, 10) > ahead.Red(x, 10) ? 1 : 0;
+    EXPECT_GT(blue, static_cast<int>(ahead.width) * 9 / 10) << stage;
     EXPECT_TRUE(Boxes().empty()) << stage << ": " << Boxes()[0];
     CCharacterSystem().DeleteAll();
     g_StageStepState[stage - 1] = 0;
@@ -117,6 +124,44 @@ TEST_F(StagePlay, AStageIsBuiltAndPlaysOnWhateverAFailedLoadLeftInTheTables) {
   EXPECT_EQ(TheStage(), stage);
   EXPECT_EQ(stage->GetResult(), kStageRunning);
   EXPECT_TRUE(Boxes().empty()) << Boxes()[0];
+}
+
+// A part table of nothing but zeros follows the format: every part is open ground without
+// points, next part or height. Stage 1's own map and enemies are built and played on it.
+TEST_F(StagePlay, AStageIsBuiltAndPlaysOnAPartTableOfZeros) {
+  namespace fs = std::filesystem;
+  const fs::path game = fs::current_path();
+  const fs::path scratch = TestTempPath("zero_table");
+  fs::remove_all(scratch);
+  fs::create_directories(scratch / "data" / "stage");
+  for (const auto& entry : fs::directory_iterator(game / "data")) {
+    const fs::path name = entry.path().filename();
+    if (name != "stage") fs::create_directory_symlink(entry.path(), scratch / "data" / name);
+  }
+  for (const auto& entry : fs::directory_iterator(game / "data" / "stage")) {
+    const fs::path name = entry.path().filename();
+    if (name != "partsstatus.dat") fs::create_symlink(entry.path(), scratch / "data" / "stage" / name);
+  }
+  {
+    std::ofstream table(scratch / "data" / "stage" / "partsstatus.dat");
+    for (int part = 0; part < kPartCount; ++part) table << "0,0,0,0,0,0,0,0,0,0,0\n";
+  }
+  fs::current_path(scratch);
+  CStageBase* stage = Build(1);
+  ASSERT_NE(stage, nullptr);
+  for (const PartStatus& s : g_PartStatus) ASSERT_EQ(s.kind + s.next + s.points + s.height, 0);
+  EXPECT_GT(g_EnemiesToSpawn, 0);
+  for (int view = 0; view < 3; ++view) {
+    g_ViewMode = view;
+    Tick(100);
+    DrawnFrame();
+  }
+  EXPECT_EQ(TheStage(), stage);
+  EXPECT_TRUE(Boxes().empty()) << Boxes()[0];
+  CCharacterSystem().DeleteAll();
+  g_StageStepState[0] = 0;
+  fs::current_path(game);
+  fs::remove_all(scratch);
 }
 
 TEST_F(StagePlay, TheStepReportsTheResultOnceAndThenBuildsAFreshStage) {
