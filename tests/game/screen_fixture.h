@@ -43,6 +43,9 @@ class ScreenOnDevice : public ::testing::Test {
     ASSERT_NE(window_, nullptr);
     ShowWindow(window_, SW_SHOWNORMAL);
     ASSERT_TRUE(InitGame(window_)) << (Boxes().empty() ? "" : Boxes()[0]);
+    // The start-up seeds the random numbers from the clock; snowfall, water, sparks and enemies
+    // draw from them. One seed draws the same pictures in every run.
+    srand(1);
   }
 
   void TearDown() override {

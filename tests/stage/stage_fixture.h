@@ -57,9 +57,6 @@ class StageTablesOnDevice : public ScreenOnDevice {
  protected:
   void SetUp() override {
     ScreenOnDevice::SetUp();
-    // The start-up seeds the random numbers from the clock. Snowfall, water, sparks and enemies
-    // draw from them, so every run starts from one seed and draws the same pictures.
-    srand(1);
     std::memcpy(savedStatus_, g_PartStatus, sizeof savedStatus_);
     std::memcpy(savedGrid_, g_MapGrid, sizeof savedGrid_);
     savedViewMode_ = g_ViewMode;

@@ -55,9 +55,6 @@ class StageOnDevice : public ScreenOnDevice {
  protected:
   void SetUp() override {
     ScreenOnDevice::SetUp();
-    // The start-up seeds the random numbers from the clock. Snowfall, water, sparks and enemies
-    // draw from them, so every run starts from one seed and draws the same pictures.
-    srand(1);
     g_Score = 0;
     g_HiScore = 0;
     g_Lives = 3;
