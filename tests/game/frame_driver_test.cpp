@@ -306,6 +306,47 @@ TEST_F(FrameDriverTest, AStepThatFailsInEveryFrameIsShownOnceWaitsItsPeriodAndLe
   g_Boxes.clear();
 }
 
+// A character whose draw fails in every frame, as the snow path's does when its effect lacks the
+// technique; each update leaves a spark that lives one frame, as shots and particles do.
+class FailingDraw : public CCharacter {
+ public:
+  class Spark : public CCharacter {
+   public:
+    Spark() { SetLife(1); }
+    int Update() override { return DoNothing(); }
+    int Draw() override { return DoNothing(); }
+  };
+  int Update() override {
+    new Spark;
+    return 1;
+  }
+  int Draw() override {
+    ++draws;
+    throw "Failed FailingDraw::Draw";
+  }
+  int draws = 0;
+};
+
+TEST_F(FrameDriverTest, ADrawThatFailsInEveryFrameIsShownOnceAndTheFramesStillCountSweepAndWait) {
+  StartGame();
+  g_GameMode = 30;  // idle: only the character below
+  g_DrawInterval = 2;
+  auto* failing = new FailingDraw;
+  const int frameCount = g_FrameCount;
+  constexpr int kFrames = 300;
+  for (int i = 0; i < kFrames; ++i) {
+    const std::int64_t last = g_LastQpc;
+    ASSERT_TRUE(Frame());
+    ASSERT_GE((g_LastQpc - last) * 1000000 / g_QpcFreq, kFramePeriodUs) << "frame " << i;
+    ASSERT_EQ(g_CharacterList.size(), 1u) << "frame " << i << ": the frame's dead were not swept";
+  }
+  EXPECT_EQ(g_FrameCount, frameCount + kFrames);
+  EXPECT_EQ(failing->draws, kFrames / 2);  // the frame skip goes on: every second frame draws
+  ASSERT_EQ(g_Boxes.size(), 2u);
+  EXPECT_EQ(g_Boxes[0], "Error: Failed FailingDraw::Draw");
+  g_Boxes.clear();
+}
+
 TEST_F(FrameDriverTest, FailedStartUpShowsItsMessageAndClosesTheWindow) {
   OpenWindow();  // no data: the font cannot be loaded
   int frameCount = g_FrameCount;
