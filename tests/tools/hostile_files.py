@@ -85,6 +85,17 @@ def broken_effect():
             "  void main() { fragColor = vec4(1.0); }\n}}\n")
 
 
+# --- A draw that fails in every frame (frame driver) ---
+def effect_without_technique(source):
+    """The real snow effect with its technique renamed: it compiles, but the technique that the
+    snow path sets in every frame is not there."""
+    with open(source) as f:
+        text = f.read()
+    assert "technique RenderScene" in text
+    return text.replace("technique RenderScene", "technique SomeOtherScene")
+# --- end of: a draw that fails in every frame ---
+
+
 def riff(form, chunks):
     body = form + b"".join(tag + struct.pack("<I", len(data)) + data + (b"\0" if len(data) % 2 else b"")
                            for tag, data in chunks)
@@ -158,6 +169,9 @@ def main():
     write("damaged_music.ogg", damaged_ogg(os.path.join(data, "sound", "opening.ogg")))
     write("garbage.bmp", b"BM" + bytes(range(256)) * 4)
     write("garbage.x", "xof 0303txt 0032\nFrame { Mesh { 3; 0;0;0;, 1;0;")
+    # --- A draw that fails in every frame (frame driver) ---
+    write("snow_no_technique.fx", effect_without_technique(os.path.join(data, "stage", "snow.fx")))
+    # --- end of: a draw that fails in every frame ---
 
 
 if __name__ == "__main__":
