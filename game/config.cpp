@@ -8,6 +8,10 @@
 
 namespace {
 
+// The most of the file that is read: seven numbers take a few dozen bytes, and a file of one
+// endless number must not make the reader hold it all, as a formatted read from the file would.
+constexpr std::size_t kReadLimit = 1024;
+
 void ApplyField(int field, int value) {
   switch (field) {
     case 0:
@@ -58,11 +62,14 @@ bool ReadConfig() {
                 MB_ICONEXCLAMATION | MB_OK);
     return false;
   }
+  char text[kReadLimit + 1];
+  const std::size_t size = fread(text, 1, kReadLimit, file);
+  fclose(file);
+  text[size] = '\0';
   int fields[7] = {};
-  int read = fscanf(file, "%d %d %d %d %d %d %d\n", &fields[0], &fields[1], &fields[2],
-                    &fields[3], &fields[4], &fields[5], &fields[6]);
+  int read = sscanf(text, "%d %d %d %d %d %d %d\n", &fields[0], &fields[1], &fields[2], &fields[3],
+                    &fields[4], &fields[5], &fields[6]);
   // A short file sets what it holds; the settings of the missing fields keep their values.
   for (int i = 0; i < read; ++i) ApplyField(i, fields[i]);
-  fclose(file);
   return true;
 }

@@ -33,9 +33,11 @@ constexpr int kContinueMode = 31;
 constexpr int kEndingMode = 32;
 constexpr int kQuitMode = 33;
 
-// The failures shown since the last frame that ran to its end. A screen or stage that cannot be
-// built is tried again in every frame and fails the same way each time: its message is shown
-// once, not in every frame. Once a frame runs through, a later failure is shown again.
+// The failures shown since the last frame that ran to its end and drew. A screen or stage that
+// cannot be built is tried again in every frame and fails the same way each time: its message is
+// shown once, not in every frame. Once a frame runs through, a later failure is shown again; only
+// a frame that drew counts, or with the frame skip a draw that fails in every drawn frame would be
+// shown again after each frame that skipped its draw.
 CShownOnce g_FailuresShown;
 
 void ReportFrameFailure(const char* message) {
@@ -160,6 +162,16 @@ void DrawFrame(bool& sceneOpen) {
   g_DirectX9.EndRender();
 }
 
+// The end of every frame that ran its step, whether its work ran through or failed: the count,
+// the sweep and the wait. A failure that comes back in every frame (a screen that cannot be
+// built, a draw that throws) must not stop the frame skip, pile up dead characters nor spin.
+// False when the wait failed.
+bool EndFrame() {
+  ++g_FrameCount;
+  if (!g_Paused && g_CharacterSystem) g_CharacterSystem->Sweep();
+  return KeepFrame(kFramePeriodUs);
+}
+
 // The render path of each stage: the snow path on stages 10 to 12 when the device has a stencil
 // buffer, red/cyan on stage 13 and, once the game was cleared, on stages 1 to 9.
 bool IsSnowStage(int stage) { return stage >= 10 && stage <= 12; }
@@ -265,7 +277,8 @@ void ReportGameError(const char* message) {
 
 bool GameMain() {
   bool sceneOpen = false;
-  bool waited = false;
+  bool drew = false;
+  bool failed = false;
   try {
     g_Input.GetStatus();
     if (!StepGameMode()) return true;
@@ -273,21 +286,22 @@ bool GameMain() {
     if (!g_Paused) g_CharacterSystem->UpdateAll();
     if (g_Input.IsPush(INPUT_V)) ++g_StereoStep;
     g_StereoStep = WrapStereoStep(g_StereoStep);
-    if (IsDrawFrame(g_FrameCount, g_DrawInterval)) DrawFrame(sceneOpen);
-    ++g_FrameCount;
-    if (!g_Paused) g_CharacterSystem->Sweep();
-    waited = true;
-    if (!KeepFrame(kFramePeriodUs)) throw "Failed GameMain KeepFrame";
-    g_FailuresShown.Clear();
+    if (IsDrawFrame(g_FrameCount, g_DrawInterval)) {
+      DrawFrame(sceneOpen);
+      drew = true;
+    }
   } catch (const char* message) {
     // A scene left open by the failure is closed, unpresented, so the next frame can begin one.
     if (sceneOpen && g_Device) g_Device->EndScene();
     ReportFrameFailure(message);
-    // A failure that comes back in every frame must neither lock the player in nor spin: Esc
-    // still quits (the step may have thrown before the hot keys were read) and the frame still
-    // waits out its period.
+    // Esc still quits: the step may have thrown before the hot keys were read.
     if (g_Input.IsPush(INPUT_ESC)) g_GameMode = kQuitMode;
-    if (!waited) KeepFrame(kFramePeriodUs);
+    failed = true;
   }
+  if (!EndFrame() && !failed) {
+    ReportFrameFailure("Failed GameMain KeepFrame");
+    failed = true;
+  }
+  if (drew && !failed) g_FailuresShown.Clear();
   return true;
 }

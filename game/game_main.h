@@ -5,9 +5,10 @@
 #include <cstddef>
 
 // Runs one frame. A message text thrown anywhere in it is shown (unless the player silenced
-// them) and ends the frame's work there; Esc is still read and the frame still waits out its
-// period, so a failure that repeats in every frame neither locks the player in nor spins.
-// Always true.
+// them) and ends the frame's work there; Esc is still read, and the frame is still counted, its
+// dead characters swept (unless paused) and its period waited out, so that a failure that
+// repeats in every frame neither locks the player in, nor stops the frame skip, nor piles up the
+// dead, nor spins. The quit mode and a failed start-up end the frame at once. Always true.
 bool GameMain();
 
 // The frame period in microseconds (60 frames per second).

@@ -1,15 +1,19 @@
 // Reading "Config.dat" and the clear record, in a scratch working directory.
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cstdio>
 #include <filesystem>
+#include <fstream>
+#include <functional>
 #include <string>
 #include <vector>
 
 #include "game/config.h"
 #include "game/globals.h"
+#include "support/unprivileged.h"
 
 namespace {
 
@@ -100,6 +104,10 @@ TEST_F(ConfigTest, FieldsSetTheSettings) {
       // Windows line ends and a short file: the missing fields keep their values.
       {"1 1 1 0 0 0 0\r\n", true, {2, 320, 240, true, true, true, true, true}},
       {"1 1", true, {2, 320, 240, false, true, true, true, false}},
+      // Split over lines, with blanks and tabs around, and signs: one formatted read takes any
+      // white space between the numbers.
+      {"\n  1\n1\t1\r\n0\n\n0 0\n0\n", true, {2, 320, 240, true, true, true, true, true}},
+      {"+2 -0 +1 0 1 0 0", false, {4, 640, 480, true, true, false, true, false}},
       {"", true, {1, 640, 480, false, true, true, true, false}},
   };
   for (const Case& c : cases) {
@@ -119,4 +127,62 @@ TEST_F(ConfigTest, MissingFileIsReportedAndKeepsTheDefaultsEvenWithAClearRecord)
   ExpectSettings(Current(), {1, 640, 480, false, true, true, true, false}, "missing");
   ASSERT_EQ(g_Boxes.size(), 1u);
   EXPECT_EQ(g_Boxes[0], "Error!!|Config.datが読み込めません。デフォルト設定で起動します。|48");
+}
+
+// Anything in the file's place that is no readable file is reported as a missing one: the box,
+// and every setting keeps its value. The game writes nothing there.
+TEST_F(ConfigTest, UnreadableThingInPlaceOfTheFileIsReportedAndLeftAsItIs) {
+  ::alarm(60);  // an open that waits ends the test program instead of hanging the suite
+  constexpr const char* kBox = "Error!!|Config.datが読み込めません。デフォルト設定で起動します。|48";
+  const struct Case {
+    const char* kind;
+    std::function<void()> make;
+  } cases[] = {
+      {"folder", [] { std::filesystem::create_directory("Config.dat"); }},
+      {"link to itself", [] { std::filesystem::create_symlink("Config.dat", "Config.dat"); }},
+      {"link to a device", [] { std::filesystem::create_symlink("/dev/zero", "Config.dat"); }},
+      {"FIFO", [] { ASSERT_EQ(::mkfifo("Config.dat", 0600), 0); }},
+  };
+  for (const Case& c : cases) {
+    std::filesystem::remove_all("Config.dat");
+    c.make();
+    struct stat before {};
+    ASSERT_EQ(::lstat("Config.dat", &before), 0) << c.kind;
+    ResetSettings();
+    g_Boxes.clear();
+    EXPECT_FALSE(ReadConfig()) << c.kind;
+    ExpectSettings(Current(), {1, 640, 480, false, true, true, true, false}, c.kind);
+    EXPECT_EQ(g_Boxes, std::vector<std::string>{kBox}) << c.kind;
+    struct stat after {};
+    ASSERT_EQ(::lstat("Config.dat", &after), 0) << c.kind;
+    EXPECT_EQ(after.st_ino, before.st_ino) << c.kind;
+  }
+  ::alarm(0);
+
+  // A file without read permission, as a user whom permissions bind (the superuser reads it).
+  std::filesystem::remove_all("Config.dat");
+  WriteFile("Config.dat", "1 1 1 1 1 1 1\n");
+  std::filesystem::permissions("Config.dat", std::filesystem::perms::none);
+  std::filesystem::permissions(dir_, std::filesystem::perms::all);
+  const int result = RunUnprivileged([&] {
+    ResetSettings();
+    g_Boxes.clear();
+    const bool read = ReadConfig();
+    return !read && g_Boxes.size() == 1 && g_Boxes[0] == kBox && g_DrawInterval == 1 && g_SoundOn ? 0 : 1;
+  });
+  EXPECT_EQ(result, 0);
+}
+
+// Only the first kilobyte is read: a file of one number millions of digits long is read as that
+// one number (out of range: the frame skip stays), without holding the rest.
+TEST_F(ConfigTest, AnEndlessNumberIsReadAsTheFirstField) {
+  {
+    std::ofstream out("Config.dat", std::ios::binary);
+    const std::string digits(1 << 20, '9');
+    for (int i = 0; i < 16; ++i) out << digits;
+    out << " 1 1 1 1 1 1\n";
+  }
+  EXPECT_TRUE(ReadConfig());
+  ExpectSettings(Current(), {1, 640, 480, false, true, true, true, false}, "endless number");
+  EXPECT_TRUE(g_Boxes.empty());
 }

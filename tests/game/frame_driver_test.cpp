@@ -5,10 +5,12 @@
 
 #include <unistd.h>
 
+#include <chrono>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "compat/win32/test_env.h"
@@ -20,6 +22,7 @@
 #include "framework/graphics/mesh/d3dx_object.h"
 #include "framework/graphics/safe_texture.h"
 #include "framework/platform/frame_timer.h"
+#include "framework/thread/thread.h"
 #include "game/game_main.h"
 #include "game/globals.h"
 #include "game/screen_steps.h"
@@ -124,6 +127,17 @@ class FrameDriverTest : public ::testing::Test {
     int frames = 0;
     while (g_GameMode == mode && frames < limit && Frame()) ++frames;
     return frames;
+  }
+
+  // Waits until the stage loader has read its stage. Frames run back to back here (none waits for
+  // its period), so how many of them pass says nothing about how far the loader's thread got.
+  static void WaitForTheLoader() {
+    ASSERT_NE(g_StageLoader, nullptr);
+    const auto giveUp = std::chrono::steady_clock::now() + std::chrono::minutes(5);
+    while (g_StageLoader->GetState() != THREAD_FINISHED) {
+      ASSERT_LT(std::chrono::steady_clock::now(), giveUp) << "the loader never finished";
+      std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
   }
 
   // The stage of that number in the character list, or null.
@@ -306,6 +320,47 @@ TEST_F(FrameDriverTest, AStepThatFailsInEveryFrameIsShownOnceWaitsItsPeriodAndLe
   g_Boxes.clear();
 }
 
+// A character whose draw fails in every frame, as the snow path's does when its effect lacks the
+// technique; each update leaves a spark that lives one frame, as shots and particles do.
+class FailingDraw : public CCharacter {
+ public:
+  class Spark : public CCharacter {
+   public:
+    Spark() { SetLife(1); }
+    int Update() override { return DoNothing(); }
+    int Draw() override { return DoNothing(); }
+  };
+  int Update() override {
+    new Spark;
+    return 1;
+  }
+  int Draw() override {
+    ++draws;
+    throw "Failed FailingDraw::Draw";
+  }
+  int draws = 0;
+};
+
+TEST_F(FrameDriverTest, ADrawThatFailsInEveryFrameIsShownOnceAndTheFramesStillCountSweepAndWait) {
+  StartGame();
+  g_GameMode = 30;  // idle: only the character below
+  g_DrawInterval = 2;
+  auto* failing = new FailingDraw;
+  const int frameCount = g_FrameCount;
+  constexpr int kFrames = 300;
+  for (int i = 0; i < kFrames; ++i) {
+    const std::int64_t last = g_LastQpc;
+    ASSERT_TRUE(Frame());
+    ASSERT_GE((g_LastQpc - last) * 1000000 / g_QpcFreq, kFramePeriodUs) << "frame " << i;
+    ASSERT_EQ(g_CharacterList.size(), 1u) << "frame " << i << ": the frame's dead were not swept";
+  }
+  EXPECT_EQ(g_FrameCount, frameCount + kFrames);
+  EXPECT_EQ(failing->draws, kFrames / 2);  // the frame skip goes on: every second frame draws
+  ASSERT_EQ(g_Boxes.size(), 2u);
+  EXPECT_EQ(g_Boxes[0], "Error: Failed FailingDraw::Draw");
+  g_Boxes.clear();
+}
+
 TEST_F(FrameDriverTest, FailedStartUpShowsItsMessageAndClosesTheWindow) {
   OpenWindow();  // no data: the font cannot be loaded
   int frameCount = g_FrameCount;
@@ -372,7 +427,10 @@ TEST_F(FrameDriverTest, ClosingWhileAStageLoadsOrPlaysReleasesEverything) {
       g_GameMode = mode;
       ASSERT_TRUE(Frame());
       ASSERT_NE(g_StageLoader, nullptr);
-      for (int i = 0; playing && i < 600 && !StageOf(mode - 16); ++i) ASSERT_TRUE(Frame());
+      if (playing) {
+        WaitForTheLoader();
+        ASSERT_TRUE(Frame());
+      }
       EXPECT_EQ(StageOf(mode - 16) != nullptr, playing) << mode;
       PostMessageA(g_hWnd, WM_CLOSE, 0, 0);
       EXPECT_FALSE(Pump()) << mode;
@@ -416,7 +474,9 @@ TEST_F(FrameDriverTest, AStageBuiltOnARefusedLoadPlaysOnAndEscEndsIt) {
     OpenWindow();
     ASSERT_TRUE(Frame());
     g_GameMode = 17;
-    for (int i = 0; i < 600 && !StageOf(1); ++i) ASSERT_TRUE(Frame());
+    ASSERT_TRUE(Frame());
+    WaitForTheLoader();
+    ASSERT_TRUE(Frame());
     ASSERT_NE(StageOf(1), nullptr) << c.file;
     ASSERT_EQ(g_Boxes.size(), 2u) << c.file;
     EXPECT_EQ(g_Boxes[0], c.message);
@@ -449,7 +509,9 @@ TEST_F(FrameDriverTest, HandOverTakesTwoFramesAfterTheScreensLastFrame) {
   EXPECT_EQ(g_GameMode, 17);
   EXPECT_EQ(g_Lives, 3);
   EXPECT_EQ(g_StageTitleStepState, 0);
-  // The loader finished while the title played: the play mode builds the stage at once.
+  // Once the loader has finished (it reads while the title plays), the play mode builds the stage
+  // at once.
+  WaitForTheLoader();
   ASSERT_TRUE(Frame());
   EXPECT_NE(StageOf(1), nullptr);
   for (int i = 0; i < 30; ++i) ASSERT_TRUE(Frame());
@@ -462,8 +524,8 @@ TEST_F(FrameDriverTest, APlayModeWithoutALoaderStartsOneRatherThanWaitForNothing
   g_GameMode = 20;  // the play of stage 4, entered without its loading mode
   ASSERT_EQ(g_StageLoader, nullptr);
   ASSERT_TRUE(Frame());
-  EXPECT_NE(g_StageLoader, nullptr);
-  for (int i = 0; i < 600 && !StageOf(4); ++i) ASSERT_TRUE(Frame());
+  WaitForTheLoader();
+  ASSERT_TRUE(Frame());
   EXPECT_NE(StageOf(4), nullptr);
   EXPECT_EQ(g_GameMode, 20);
   EXPECT_TRUE(g_Boxes.empty()) << g_Boxes[0];

@@ -3,12 +3,16 @@
 // linked in). The pilot plays; from frame ESC on Esc is held, as a player would press it, and the
 // run ends when the window is gone or after FRAMES frames. Every message box goes to standard
 // error as "caption: text", as the headless program shows it, and the last line says how the run
-// ended:
+// ended, with the most characters that were ever in the list and the frames run per second of
+// wall time (frames do not wait for their period here), so that a run whose characters pile up
+// or whose frames slow down shows it:
 //
 //   pilot_stage_run FOLDER STAGE [ESC [FRAMES]]     (defaults: Esc at 1500, at most 3000 frames)
 //
 // The exit status is 0 when the game ended on Esc, 1 when it was still running after FRAMES
 // frames, 2 when it did not start.
+#include <algorithm>
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -16,6 +20,7 @@
 
 #include "common/game_state.h"
 #include "compat/win32/keyboard.h"
+#include "framework/character/character.h"
 #include "game/globals.h"
 #include "pilot/game_modes.h"
 #include "pilot/game_session.h"
@@ -53,16 +58,21 @@ int main(int argc, char** argv) {
 
   pilot::Pilot pilot;
   bool reachedPlay = false;
+  std::size_t mostCharacters = 0;
+  const auto start = std::chrono::steady_clock::now();
   long frame = 0;
   for (; frame < limit; ++frame) {
     pilot::Keys keys = frame >= escAt ? pilot::Keys{VK_ESCAPE} : pilot.Decide();
     if (g_GameMode == pilot::PlayMode(stage)) reachedPlay = true;
     if (!session.Frame(keys)) break;
+    mostCharacters = std::max(mostCharacters, g_CharacterList.size());
     showBoxes();
   }
+  const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
   const bool ended = frame < limit;
-  std::fprintf(stderr, "stage_run: stage %d %s, %s after %ld frames\n", stage,
-               reachedPlay ? "reached its play mode" : "never reached its play mode", ended ? "ended on Esc" : "still running", frame);
+  std::fprintf(stderr, "stage_run: stage %d %s, %s after %ld frames; at most %zu characters, %.0f frames/s\n", stage,
+               reachedPlay ? "reached its play mode" : "never reached its play mode", ended ? "ended on Esc" : "still running", frame,
+               mostCharacters, seconds > 0 ? frame / seconds : 0.0);
   session.Close();
   showBoxes();
   return ended ? 0 : 1;

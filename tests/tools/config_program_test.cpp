@@ -7,9 +7,12 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <functional>
+#include <iterator>
 #include <sstream>
 #include <string>
 
+#include "support/unprivileged.h"
 #include "tools/config/config_file.h"
 
 namespace fs = std::filesystem;
@@ -35,15 +38,22 @@ class ConfigFileTest : public ::testing::Test {
     return s.str();
   }
   // Runs the real program in the folder, as the game starts it; one that hangs is ended after
-  // 20 seconds (exit status 124).
+  // 20 seconds (exit status 124). What it says goes to stderr_.
   int RunProgram() {
     const std::string program = std::string(BRISVANE_GAME_DIR) + "/brisvane-config";
+    const std::string errors = dir_.string() + ".stderr";
     const std::string command =
-        "cd '" + dir_.string() + "' && BRISVANE_HEADLESS=1 timeout 20 '" + program + "' 2>/dev/null";
+        "cd '" + dir_.string() + "' && BRISVANE_HEADLESS=1 timeout 20 '" + program + "' 2>'" + errors + "'";
     const int status = std::system(command.c_str());
+    std::ifstream in(errors);
+    std::stringstream text;
+    text << in.rdbuf();
+    stderr_ = text.str();
+    fs::remove(errors);
     return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
   }
   fs::path dir_;
+  std::string stderr_;
 };
 
 TEST_F(ConfigFileTest, ReadsSevenSettingsAndNormalisesThem) {
@@ -88,6 +98,16 @@ TEST_F(ConfigFileTest, SavesInTheFormatTheGameReads) {
             7);
   std::fclose(f);
   EXPECT_FALSE(config::Save((dir_ / "no_folder" / "Config.dat").string(), s));
+  // A name that cannot take the file: nothing is left behind, and a FIFO at the temporary name is
+  // refused at once rather than waited on.
+  fs::remove(dir_ / "Config.dat");
+  fs::create_directory(dir_ / "Config.dat");
+  EXPECT_FALSE(config::Save((dir_ / "Config.dat").string(), s));
+  EXPECT_FALSE(fs::exists(dir_ / "Config.dat.new"));
+  ASSERT_EQ(::mkfifo((dir_ / "Config.dat.new").c_str(), 0600), 0);
+  ::alarm(60);
+  EXPECT_FALSE(config::Save((dir_ / "Config.dat").string(), s));
+  ::alarm(0);
 }
 
 TEST_F(ConfigFileTest, UnattendedRunWritesDefaultsOnlyWhenNoFileExists) {
@@ -100,20 +120,81 @@ TEST_F(ConfigFileTest, UnattendedRunWritesDefaultsOnlyWhenNoFileExists) {
   }
 }
 
-// A FIFO in the file's place (nothing ever writes to it) reads as no file at all, at once, and
-// the unattended run puts the defaults in its place instead of waiting for a writer.
-TEST_F(ConfigFileTest, FifoInPlaceOfTheFileIsNoFile) {
-  ::alarm(60);  // an open that waits ends the test program instead of hanging the suite
-  ASSERT_EQ(::mkfifo((dir_ / "Config.dat").c_str(), 0600), 0);
-  config::Settings s;
-  EXPECT_EQ(config::Load((dir_ / "Config.dat").string(), &s), -1);
-  ASSERT_EQ(::mkfifo((dir_ / "Config.dat.new").c_str(), 0600), 0);
-  EXPECT_FALSE(config::Save((dir_ / "Config.dat").string(), s));  // the temporary name is taken by a FIFO
-  fs::remove(dir_ / "Config.dat.new");
-  ASSERT_EQ(RunProgram(), 0);
-  EXPECT_TRUE(fs::is_regular_file(dir_ / "Config.dat"));
-  EXPECT_EQ(Read(), "0 0 1 0 0 0 0\n");
+// Something in the file's place that cannot be read may be the player's own (settings on a drive
+// not mounted now, a file kept from others): the program says why, ends at once without waiting
+// on it, and leaves it as it is, writing nothing beside it; the game then starts on its defaults.
+TEST_F(ConfigFileTest, UnreadableThingInPlaceOfTheFileIsLeftAsItIs) {
+  ::alarm(120);  // an open that waits ends the test program instead of hanging the suite
+  const fs::path file = dir_ / "Config.dat";
+  const struct Case {
+    const char* kind;
+    std::function<void()> make;
+    const char* reason;
+  } cases[] = {
+      {"folder", [&] { fs::create_directory(file); }, "Is a directory"},
+      {"link to itself", [&] { fs::create_symlink("Config.dat", file); }, "Too many levels of symbolic links"},
+      {"link to a device", [&] { fs::create_symlink("/dev/zero", file); }, "it is no regular file"},
+      {"FIFO", [&] { ASSERT_EQ(::mkfifo(file.c_str(), 0600), 0); }, "it is no regular file"},
+      {"link to nothing", [&] { fs::create_symlink("settings/Config.dat", file); }, "it is a link to nothing"},
+  };
+  for (const Case& c : cases) {
+    fs::remove_all(dir_);
+    fs::create_directories(dir_);
+    c.make();
+    struct stat before {};
+    ASSERT_EQ(::lstat(file.c_str(), &before), 0) << c.kind;
+    config::Settings s;
+    int error = 0;
+    EXPECT_EQ(config::Load(file.string(), &s, &error), config::kUnreadable) << c.kind;
+    EXPECT_EQ(config::UnreadableReason(error), c.reason) << c.kind;
+    EXPECT_EQ(RunProgram(), 1) << c.kind;
+    EXPECT_EQ(stderr_, std::string("brisvane-config: Config.dat cannot be read (") + c.reason +
+                           "); it is left as it is, and the game starts on its defaults\n");
+    struct stat after {};
+    ASSERT_EQ(::lstat(file.c_str(), &after), 0) << c.kind;
+    EXPECT_EQ(after.st_ino, before.st_ino) << c.kind;
+    EXPECT_EQ(after.st_mode, before.st_mode) << c.kind;
+    EXPECT_EQ(std::distance(fs::directory_iterator(dir_), fs::directory_iterator()), 1) << c.kind << ": something was left beside it";
+  }
   ::alarm(0);
+}
+
+// A file without read permission, as a user whom permissions bind (the superuser reads it
+// anyway): left byte for byte as it was, though the folder would let the program replace it.
+TEST_F(ConfigFileTest, FileWithoutReadPermissionIsLeftAsItIs) {
+  const std::string kept = "2 1 1 1 1 1 1\n";
+  Write(kept);
+  fs::permissions(dir_ / "Config.dat", fs::perms::none);
+  fs::permissions(dir_, fs::perms::all);  // anyone may make and rename files in the folder
+  const int result = RunUnprivileged([&] {
+    config::Settings s;
+    int error = 0;
+    if (config::Load((dir_ / "Config.dat").string(), &s, &error) != config::kUnreadable || error != EACCES) return 1;
+    if (RunProgram() != 1) return 2;
+    return stderr_.find("Config.dat cannot be read (Permission denied)") != std::string::npos ? 0 : 3;
+  });
+  EXPECT_EQ(result, 0);
+  fs::permissions(dir_ / "Config.dat", fs::perms::owner_read | fs::perms::owner_write);
+  EXPECT_EQ(Read(), kept);
+  EXPECT_FALSE(fs::exists(dir_ / "Config.dat.new"));
+}
+
+// Only the first kilobyte is read: a file of one number millions of digits long is read as that
+// one number (out of range, so the frame skip's default), without holding the rest.
+TEST_F(ConfigFileTest, AnEndlessNumberIsReadAsOneSetting) {
+  {
+    std::ofstream out(dir_ / "Config.dat", std::ios::binary);
+    const std::string digits(1 << 20, '9');
+    for (int i = 0; i < 16; ++i) out << digits;
+    out << " 1 1 1 1 1 1\n";
+  }
+  config::Settings s;
+  EXPECT_EQ(config::Load((dir_ / "Config.dat").string(), &s), 1);
+  EXPECT_EQ(s.values[config::kFrameSkip], 0);
+  EXPECT_EQ(s.values[config::kWindowed], 1);
+  const auto size = fs::file_size(dir_ / "Config.dat");
+  EXPECT_EQ(RunProgram(), 0);  // it exists: left for the player to change
+  EXPECT_EQ(fs::file_size(dir_ / "Config.dat"), size);
 }
 
 }  // namespace

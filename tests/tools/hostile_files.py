@@ -86,6 +86,17 @@ def broken_effect():
             "  void main() { fragColor = vec4(1.0); }\n}}\n")
 
 
+# --- A draw that fails in every frame (frame driver) ---
+def effect_without_technique(source):
+    """The real snow effect with its technique renamed: it compiles, but the technique that the
+    snow path sets in every frame is not there."""
+    with open(source) as f:
+        text = f.read()
+    assert "technique RenderScene" in text
+    return text.replace("technique RenderScene", "technique SomeOtherScene")
+# --- end of: a draw that fails in every frame ---
+
+
 def riff(form, chunks):
     body = form + b"".join(tag + struct.pack("<I", len(data)) + data + (b"\0" if len(data) % 2 else b"")
                            for tag, data in chunks)
@@ -408,6 +419,10 @@ def main():
     write("opencomt_top_down.bmp", bmp_top_down(captions))
     write("opencomt_height_int_min.bmp", bmp_top_down(captions, -(1 << 31)))
     # --- end of BMP stored top down
+
+    # --- A draw that fails in every frame (frame driver) ---
+    write("snow_no_technique.fx", effect_without_technique(os.path.join(data, "stage", "snow.fx")))
+    # --- end of: a draw that fails in every frame ---
 
 
 if __name__ == "__main__":

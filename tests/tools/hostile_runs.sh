@@ -13,7 +13,9 @@
 # mesh cannot be loaded is tried again in each) may be slower: the time limit is 400 s
 # (HOSTILE_TIME_LIMIT). Cases run three at a time (HOSTILE_JOBS). Files of a stage
 # are tried through build/tests/pilot_stage_run, which plays that stage from its loading and holds
-# Esc from its 1500th frame.
+# Esc from its 1500th frame; its last line (the most characters in the list at once, the frames
+# run per second) goes to the column "ended on Esc". Cases "game as nobody" run the game as the
+# user nobody when the script runs as root, who may read any file whatever its permissions.
 set -uo pipefail
 root=$(cd "$(dirname "$0")/../.." && pwd)
 build=${1:-$root/build}
@@ -31,9 +33,10 @@ limit=${HOSTILE_TIME_LIMIT:-400}  # seconds a run may take
 jobs=${HOSTILE_JOBS:-3}             # runs at a time
 printf '3100-3140 Z\n5190 F8\n5200 Esc\n' >"$work/keys"
 
-# CASE|WHERE|REPLACEMENTS: WHERE is "game" or "stage N"; each replacement is PATH=SOURCE, PATH
-# relative to the folder, SOURCE a file made by hostile_files.py, "fifo" or "missing". A PATH
-# "data/sound/*.wav" stands for every such file.
+# CASE|WHERE|REPLACEMENTS: WHERE is "game", "game as nobody" or "stage N"; each replacement is
+# PATH=SOURCE, PATH relative to the folder, SOURCE a file made by hostile_files.py, "fifo",
+# "missing" or one of the kinds that replace() makes in place. A PATH "data/sound/*.wav" stands
+# for every such file.
 cases=(
   "150,000 sibling frames (opening mesh)|game|data/xfile/ccsrod.x=siblings_150000.x"
   "150,000 sibling frames (map part)|game|data/xfile/mapparts/parts001.x=siblings_150000.x"
@@ -83,6 +86,16 @@ cases=(
   "sky.x naming its picture by 400 names of 900 folders|game|data/xfile/mapparts/sky.x=picture_400_deep_names.x"
   "sky.x naming its picture by a name of 300,000 folders|game|data/xfile/mapparts/sky.x=picture_name_of_300000_folders.x"
   # --- end of picture names in meshes ---
+  # --- A draw that fails in every frame (frame driver) ---
+  "snow.fx without its technique (the draw fails in every frame)|stage 10|data/stage/snow.fx=snow_no_technique.fx"
+  # --- end of: a draw that fails in every frame ---
+  # --- Config.dat that cannot be read, or is too long (settings) ---
+  "folder as Config.dat|game|Config.dat=folder"
+  "link to itself as Config.dat|game|Config.dat=self-link"
+  "link to /dev/zero as Config.dat|game|Config.dat=device-link"
+  "Config.dat without read permission|game as nobody|Config.dat=no-permission"
+  "700 MB of digits as Config.dat|game|Config.dat=digits-700M"
+  # --- end of: Config.dat that cannot be read ---
 )
 
 replace() {  # replace FOLDER PATH SOURCE
@@ -92,21 +105,42 @@ replace() {  # replace FOLDER PATH SOURCE
     case $3 in
       missing) ;;
       fifo) mkfifo "$target" ;;
+      # --- Config.dat that cannot be read, or is too long (settings) ---
+      folder) mkdir "$target" ;;
+      self-link) ln -s "$(basename "$target")" "$target" ;;
+      device-link) ln -s /dev/zero "$target" ;;
+      no-permission) printf '1 1 1 1 1 1 1\n' >"$target" && chmod 000 "$target" ;;
+      digits-700M) head -c 700000000 /dev/zero | tr '\0' '9' >"$target" ;;  # made here, removed after the run
+      # --- end of: Config.dat that cannot be read ---
       *) cp "$files/$3" "$target" ;;
     esac
   done
 }
 
-# The boxes of a run's standard error, "caption: first line", each with its count.
+# The boxes of a run's standard error, "caption: first line", and the configuration program's
+# messages, each with its count.
 boxes() {
-  grep -E '^(Error|注意|警告): ' "$1" | sort | uniq -c | sort -rn |
+  grep -E '^(Error|注意|警告|Error!!|brisvane-config): ' "$1" | sort | uniq -c | sort -rn |
     awk '{ n = $1; $1 = ""; sub(/^ /, ""); printf "%s%s (%d×)", sep, $0, n; sep = "; " }'
 }
+
+# --- Config.dat that cannot be read, or is too long (settings) ---
+# What is at the name Config.dat in FOLDER (kind, inode, size, mode, time, link target): a run
+# that leaves it as it was leaves this the same.
+config_state() { stat -c '%F %i %s %a %Y' "$1/Config.dat" 2>/dev/null; readlink "$1/Config.dat"; }
+config_note() {  # config_note FOLDER STATE_BEFORE
+  local note="Config.dat left as it was"
+  [ "$(config_state "$1")" = "$2" ] || note="Config.dat changed (now: $(stat -c %F "$1/Config.dat" 2>/dev/null))"
+  if [ -e "$1/Config.dat.new" ] || [ -L "$1/Config.dat.new" ]; then note="$note, Config.dat.new left behind"; fi
+  echo "$note"
+}
+# --- end of: Config.dat that cannot be read ---
 
 # Runs case N into $work/caseN; its table row goes to $work/caseN/row. Each case has a runtime
 # folder of its own, so that the single-instance guard keeps the runs apart.
 run_case() {
-  local n=$1 entry=${cases[$(($1 - 1))]} name where replacements dir start status ended seconds rss r
+  local n=$1 entry=${cases[$(($1 - 1))]} name where replacements dir start status ended seconds rss r config_before
+  local runner=()
   IFS='|' read -r name where replacements <<<"$entry"
   dir=$work/case$n
   rm -rf "$dir"
@@ -115,11 +149,17 @@ run_case() {
   cp -r "$build/game/data" "$dir/data"
   printf '2 0 1 0 0 0 0\n' >"$dir/Config.dat"
   for r in $replacements; do replace "$dir" "${r%%=*}" "${r#*=}"; done
+  config_before=$(config_state "$dir")
   start=$(date +%s.%N)
-  if [ "$where" = game ]; then
+  if [ "${where%% as nobody}" = game ]; then
     cp "$build/game/brisvane" "$build/game/brisvane-config" "$dir/"
+    if [ "$where" = "game as nobody" ] && [ "$(id -u)" = 0 ]; then
+      cp "${XAUTHORITY:-$HOME/.Xauthority}" "$dir/xauthority" 2>/dev/null
+      chown -R 65534:65534 "$dir"
+      runner=(setpriv --reuid=65534 --regid=65534 --clear-groups env HOME="$dir" XAUTHORITY="$dir/xauthority")
+    fi
     (cd "$dir" && XDG_RUNTIME_DIR=$dir/runtime BRISVANE_INPUT="$work/keys" BRISVANE_MAX_FRAMES=60000 \
-       /usr/bin/time -v -o "$dir/time" timeout -k 5 "$limit" ./brisvane 2>"$dir/stderr")
+       /usr/bin/time -v -o "$dir/time" timeout -k 5 "$limit" "${runner[@]}" ./brisvane 2>"$dir/stderr")
     status=$?
     # Exit 0 within the time limit is the script's Esc: the backstop lies beyond the limit.
     ended=no
@@ -132,8 +172,11 @@ run_case() {
     ended=no
     if [ $status -eq 0 ] && grep -q 'ended on Esc' "$dir/stderr"; then ended=yes; fi
     grep -q 'never reached' "$dir/stderr" && ended="$ended (the stage never reached its play mode)"
+    ended="$ended; $(grep -o 'at most .*' "$dir/stderr" | tail -1)"
   fi
   seconds=$(echo "$(date +%s.%N) - $start" | bc)
+  case " $replacements" in *" Config.dat="*) ended="$ended; $(config_note "$dir" "$config_before")" ;; esac
+  case " $replacements" in *"=digits-700M"*) rm -f "$dir/Config.dat" ;; esac
   rss=$(awk '/Maximum resident/ { printf "%d MB", $NF / 1024 }' "$dir/time" 2>/dev/null)
   grep -q 'terminated by signal' "$dir/time" 2>/dev/null && status="$status ($(grep -o 'signal [0-9]*' "$dir/time"))"
   printf '| %s | %s | %s | %s | %s | %s | %.0f s |\n' "$name" "$where" "$(boxes "$dir/stderr")" "$status" "$ended" \

@@ -5,7 +5,11 @@
 // new installation starts in a 640x480 window, which works on every desktop.
 #pragma once
 
+#include <sys/stat.h>
+
+#include <cerrno>
 #include <cstdio>
+#include <cstring>
 #include <string>
 
 #include "compat/crt/regular_file.h"
@@ -37,21 +41,51 @@ inline int Normalise(int setting, int value) {
   return value != 0 ? 1 : 0;
 }
 
-// Reads the settings. Returns how many of the seven the file held (-1 when it cannot be opened or
-// is no regular file);
-// the settings it did not hold keep their defaults.
-inline int Load(const std::string& path, Settings* settings) {
+// What Load finds instead of a file of settings.
+constexpr int kNoFile = -1;      // nothing by that name: the defaults may be written there
+constexpr int kUnreadable = -2;  // something by that name that cannot be read: a folder, a FIFO, a
+                                 // device, a link that leads nowhere readable, a file without
+                                 // permission; it may be the player's own and is left alone
+
+// The most of the file that is read: seven numbers take a few dozen bytes, and a file of one
+// endless number must not make the reader hold it all.
+constexpr std::size_t kReadLimit = 1024;
+
+// Reads the settings. Returns how many of the seven the file held, or kNoFile, or kUnreadable
+// with the reason in *error (an errno value) when error is given. The settings it did not hold
+// keep their defaults.
+inline int Load(const std::string& path, Settings* settings, int* error = nullptr) {
   *settings = Settings();
   std::FILE* f = compat::OpenRegularFile(path.c_str(), "r");
-  if (!f) return -1;
+  if (!f) {
+    const int reason = errno;
+    struct stat st {};
+    if (reason == ENOENT && ::lstat(path.c_str(), &st) != 0 && errno == ENOENT) return kNoFile;
+    if (error) *error = reason;
+    return kUnreadable;
+  }
+  char text[kReadLimit + 1];
+  const std::size_t size = std::fread(text, 1, kReadLimit, f);
+  std::fclose(f);
+  text[size] = '\0';
   int read = 0;
+  const char* next = text;
   for (; read < kSettingCount; ++read) {
     int value = 0;
-    if (std::fscanf(f, "%d", &value) != 1) break;
+    int used = 0;
+    if (std::sscanf(next, "%d%n", &value, &used) != 1) break;
     settings->values[read] = Normalise(read, value);
+    next += used;
   }
-  std::fclose(f);
   return read;
+}
+
+// Why Load found the name unreadable, from the reason it gave: the system's words, but for what
+// the opener of regular files refuses and for a link to nothing.
+inline std::string UnreadableReason(int error) {
+  if (error == EINVAL) return "it is no regular file";
+  if (error == ENOENT) return "it is a link to nothing";
+  return std::strerror(error);
 }
 
 inline std::string Format(const Settings& s) {
@@ -62,18 +96,19 @@ inline std::string Format(const Settings& s) {
 }
 
 // Writes the settings through a temporary file, so that a failed write never leaves a broken
-// file behind. False when the folder cannot be written.
+// file behind, nor the temporary one. False when the folder cannot be written or the name cannot
+// take a file.
 inline bool Save(const std::string& path, const Settings& settings) {
   const std::string temp = path + ".new";
   std::FILE* f = compat::OpenRegularFile(temp.c_str(), "w");
   if (!f) return false;
   const std::string line = Format(settings);
   const bool written = std::fputs(line.c_str(), f) >= 0;
-  if (std::fclose(f) != 0 || !written) {
+  if (std::fclose(f) != 0 || !written || std::rename(temp.c_str(), path.c_str()) != 0) {
     std::remove(temp.c_str());
     return false;
   }
-  return std::rename(temp.c_str(), path.c_str()) == 0;
+  return true;
 }
 
 }  // namespace config

@@ -3,7 +3,10 @@
 // with the keyboard and saves them. Enter on "SAVE AND START" saves and ends; Esc or the close
 // button ends without saving. When no Config.dat exists yet, ending always leaves one with the
 // settings shown, so the game starts from a complete file. Without a person (BRISVANE_HEADLESS)
-// it ends at once and only writes the defaults when no Config.dat exists.
+// it ends at once and only writes the defaults when no Config.dat exists. Something by that name
+// that cannot be read (a folder, a FIFO, a device, a file without permission) may be the
+// player's own: it is left as it is, the program says why and ends, and the game starts on its
+// defaults.
 #include <SDL.h>
 
 #include <cstdio>
@@ -145,7 +148,15 @@ bool RunWindow(config::Settings* s, const std::string& note) {
 
 int main(int, char**) {
   config::Settings settings;
-  const int read = config::Load(kConfigFile, &settings);
+  int error = 0;
+  const int read = config::Load(kConfigFile, &settings, &error);
+  if (read == config::kUnreadable) {
+    std::fprintf(stderr,
+                 "brisvane-config: %s cannot be read (%s); it is left as it is, and the game starts on its "
+                 "defaults\n",
+                 kConfigFile, config::UnreadableReason(error).c_str());
+    return 1;
+  }
   const bool exists = read >= 0;
   std::string note;
   if (exists && read < config::kSettingCount) {
