@@ -108,6 +108,16 @@ TEST_F(ConfigFileTest, SavesInTheFormatTheGameReads) {
   ::alarm(60);
   EXPECT_FALSE(config::Save((dir_ / "Config.dat").string(), s));
   ::alarm(0);
+  // A link at the temporary name: the file it leads to is not written; the settings are.
+  fs::remove_all(dir_ / "Config.dat");
+  fs::remove(dir_ / "Config.dat.new");
+  std::ofstream(dir_ / "elsewhere") << "kept";
+  fs::create_symlink(dir_ / "elsewhere", dir_ / "Config.dat.new");
+  EXPECT_TRUE(config::Save((dir_ / "Config.dat").string(), s));
+  EXPECT_EQ(Read(), "2 1 1 0 1 0 1\n");
+  std::ifstream elsewhere(dir_ / "elsewhere");
+  EXPECT_EQ(std::string(std::istreambuf_iterator<char>(elsewhere), {}), "kept");
+  EXPECT_FALSE(fs::exists(fs::symlink_status(dir_ / "Config.dat.new")));
 }
 
 TEST_F(ConfigFileTest, UnattendedRunWritesDefaultsOnlyWhenNoFileExists) {

@@ -96,11 +96,13 @@ inline std::string Format(const Settings& s) {
 }
 
 // Writes the settings through a temporary file, so that a failed write never leaves a broken
-// file behind, nor the temporary one. False when the folder cannot be written or the name cannot
-// take a file.
+// file behind, nor the temporary one. The temporary file is made anew, never opened through a
+// link that stands in its place (whatever the link leads to would be written). False when the
+// folder cannot be written or the name cannot take a file.
 inline bool Save(const std::string& path, const Settings& settings) {
   const std::string temp = path + ".new";
-  std::FILE* f = compat::OpenRegularFile(temp.c_str(), "w");
+  std::remove(temp.c_str());
+  std::FILE* f = compat::OpenRegularFile(temp.c_str(), "wx");
   if (!f) return false;
   const std::string line = Format(settings);
   const bool written = std::fputs(line.c_str(), f) >= 0;
