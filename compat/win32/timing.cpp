@@ -3,6 +3,7 @@
 
 #include <time.h>
 
+#include <algorithm>
 #include <atomic>
 #include <map>
 #include <mutex>
@@ -27,7 +28,7 @@ class SystemClock : public Clock {
  public:
   SystemClock() : origin_(MonotonicMicroseconds()) {}
 
-  LONGLONG NowMicroseconds() override { return MonotonicMicroseconds() - origin_ + kStartTicks + offset_.load(); }
+  LONGLONG NowMicroseconds() override { return Elapsed() + kStartTicks + offset_.load(); }
 
   // A counter reading: in fast mode each one also moves the clock on, so spinning ends at once.
   LONGLONG CounterMicroseconds() {
@@ -51,8 +52,21 @@ class SystemClock : public Clock {
   }
 
  private:
+  // Real time since the clock was made; in fast mode it stands still where it was when fast
+  // mode began, so that the time read there is made of sleeps and counter readings alone: a run
+  // measures the same frame times however busy the machine is. It never goes back.
+  LONGLONG Elapsed() {
+    if (GetTestEnvironment().fast) return realSeen_.load();
+    const LONGLONG real = MonotonicMicroseconds() - origin_;
+    LONGLONG seen = realSeen_.load();
+    while (seen < real && !realSeen_.compare_exchange_weak(seen, real)) {
+    }
+    return std::max(seen, real);
+  }
+
   LONGLONG origin_;
-  std::atomic<LONGLONG> offset_{0};  // time that fast mode skipped
+  std::atomic<LONGLONG> realSeen_{0};  // the latest real time read outside fast mode
+  std::atomic<LONGLONG> offset_{0};    // time that fast mode skipped
 };
 
 SystemClock& TheSystemClock() {

@@ -2,10 +2,10 @@
 // one clock. The counter runs at 1,000,000 ticks per second and starts an hour above zero when
 // the process first reads it, so a first measurement "since 0" is long, as the frame timer
 // expects, and tick arithmetic times a million stays far inside 64 bits.
-// With BRISVANE_FAST=1 Sleep does not wait: it moves the clock forward instead, and every
-// counter reading moves it by a further 100 microseconds, so waits that sleep and then spin on
-// the counter end at once while the measured frame times stay those of a real frame. The
-// millisecond clock reads the same time without moving it.
+// With BRISVANE_FAST=1 real time stands still: Sleep does not wait but moves the clock forward
+// instead, and every counter reading moves it by a further 100 microseconds, so waits that sleep
+// and then spin on the counter end at once while the measured frame times stay those of a real
+// frame, however busy the machine is. The millisecond clock reads the same time without moving it.
 #pragma once
 
 #include "compat/win32/win_types.h"
