@@ -38,6 +38,29 @@ UINT NextPowerOfTwo(UINT v) {
 
 const stbi_uc* Bytes(const std::string& file) { return reinterpret_cast<const stbi_uc*>(file.data()); }
 
+bool IsBmp(const std::string& file) { return file.size() >= 2 && file[0] == 'B' && file[1] == 'M'; }
+
+std::uint32_t Le32(const std::string& file, std::size_t at) {
+  std::uint32_t v = 0;
+  for (int i = 3; i >= 0; --i) v = v << 8 | static_cast<unsigned char>(file[at + static_cast<std::size_t>(i)]);
+  return v;
+}
+
+// The height of a BMP whose information header is of 40 bytes or more: a signed number, negative
+// for rows stored top down. The probe reports it as it stands, and the decoder takes its magnitude
+// in an int, which the lowest value overflows; so the magnitude is taken here, in a wider type, and
+// held to maxH before the decoder reads the header. The old 12-byte header states an unsigned
+// height, which the probe reports as it is.
+bool BmpHeight(const std::string& file, UINT maxH, int* h) {
+  if (file.size() < 26) return false;
+  if (Le32(file, 14) == 12) return true;
+  const std::int64_t stated = static_cast<std::int32_t>(Le32(file, 22));
+  const std::int64_t magnitude = stated < 0 ? -stated : stated;
+  if (magnitude > static_cast<std::int64_t>(maxH)) return false;
+  *h = static_cast<int>(magnitude);
+  return true;
+}
+
 void MaxTextureSides(IDirect3DDevice9* device, UINT* w, UINT* h) {
   *w = *h = kDefaultMaxSide;
   D3DCAPS9 caps{};
@@ -61,6 +84,7 @@ bool CheckPictureHeader(const std::string& file, UINT maxW, UINT maxH, int* w, i
   if (file.empty() || file.size() > INT32_MAX ||
       !stbi_info_from_memory(Bytes(file), static_cast<int>(file.size()), w, h, &channels))
     return false;
+  if (IsBmp(file) && !BmpHeight(file, maxH, h)) return false;
   if (*w <= 0 || *h <= 0 || static_cast<UINT>(*w) > maxW || static_cast<UINT>(*h) > maxH) return false;
   const UINT pw = NextPowerOfTwo(static_cast<UINT>(*w)), ph = NextPowerOfTwo(static_cast<UINT>(*h));
   if (pw > maxW || ph > maxH || std::uint64_t(pw) * ph > kMaxPictureTexels) return false;
@@ -129,8 +153,7 @@ HRESULT D3DXCreateTextureFromFileA(IDirect3DDevice9* pDevice, const char* pSrcFi
     return D3DXERR_INVALIDDATA;
   }
   // BMP pictures have no alpha; TGA pictures keep theirs when they have one.
-  const bool isBmp = file.size() >= 2 && file[0] == 'B' && file[1] == 'M';
-  bool alpha = (channels == 2 || channels == 4) && !isBmp;
+  bool alpha = (channels == 2 || channels == 4) && !IsBmp(file);
   UINT pw = NextPowerOfTwo(static_cast<UINT>(w)), ph = NextPowerOfTwo(static_cast<UINT>(h));
   std::vector<unsigned char> level;
   if (static_cast<int>(pw) == w && static_cast<int>(ph) == h)

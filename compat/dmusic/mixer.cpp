@@ -1,5 +1,5 @@
-// The software mixer: the SDL audio callback sums the voices; a feeder thread decodes streamed
-// voices a little ahead so the callback never waits on a decoder or a file.
+// The software mixer: the SDL audio callback sums the voices and limits the sum; a feeder thread
+// decodes streamed voices a little ahead so the callback never waits on a decoder or a file.
 #include "compat/dmusic/mixer.h"
 
 #include <SDL.h>
@@ -12,6 +12,8 @@
 #include <cstring>
 #include <mutex>
 #include <thread>
+
+#include "compat/dmusic/limiter.h"
 
 namespace compat {
 
@@ -165,10 +167,13 @@ struct Mixer::State {
   SDL_AudioDeviceID device = 0;
   std::thread feeder;
   bool feederStop = false;
+  bool offline = false;            // open without a device, rendered by the caller
+  bool offlineRequested = false;   // the next Open opens offline
   std::atomic<std::uint64_t> clock{0};
   std::uint64_t nextId = 1;
   std::vector<std::shared_ptr<Voice>> voices;
   std::vector<float> mix;
+  Limiter limiter;
 
   static void SDLCALL Callback(void* self, Uint8* stream, int len) {
     static_cast<State*>(self)->Mix(reinterpret_cast<std::int16_t*>(stream),
@@ -187,10 +192,7 @@ struct Mixer::State {
         MixVoice(*voice, now, frames);
         if (voice->source && !voice->sourceEnded && voice->RingFrames() < kStreamAheadFrames / 2) hungry = true;
       }
-      for (std::size_t i = 0; i < frames * kMixChannels; ++i) {
-        float v = std::clamp(mix[i], -32768.0f, 32767.0f);
-        out[i] = static_cast<std::int16_t>(std::lrint(v));
-      }
+      limiter.Process(mix.data(), out, frames);
       clock.store(now + frames);
     }
     if (hungry) wake.notify_one();
@@ -248,39 +250,47 @@ struct Mixer::State {
     while (!feederStop) {
       wake.wait_for(guard, std::chrono::milliseconds(10));
       if (feederStop) break;
-      std::vector<std::shared_ptr<Voice>> finished;
-      std::vector<std::shared_ptr<Voice>> hungry;
+      guard.unlock();
+      Refill(kStreamAheadFrames);
+      guard.lock();
+    }
+  }
+
+  // Frees ended voices and decodes every streamed voice to `ahead` frames ahead of the output.
+  // Called without the lock, which it takes only around the lists and rings.
+  void Refill(std::size_t ahead) {
+    std::vector<std::shared_ptr<Voice>> finished;
+    std::vector<std::shared_ptr<Voice>> hungry;
+    {
+      std::lock_guard<std::mutex> guard(lock);
       for (auto it = voices.begin(); it != voices.end();) {
         if ((*it)->done) {
           finished.push_back(std::move(*it));
           it = voices.erase(it);
           continue;
         }
-        if ((*it)->source && !(*it)->sourceEnded && (*it)->RingFrames() < kStreamAheadFrames) hungry.push_back(*it);
+        if ((*it)->source && !(*it)->sourceEnded && (*it)->RingFrames() < ahead) hungry.push_back(*it);
         ++it;
       }
-      guard.unlock();
-      finished.clear();  // releases streams outside the lock
-      for (auto& voice : hungry) {
-        std::vector<std::int16_t> produced;
-        std::size_t want;
-        {
-          std::lock_guard<std::mutex> relock(lock);
-          want = kStreamAheadFrames - std::min(kStreamAheadFrames, voice->RingFrames());
-        }
-        voice->source->Produce(produced, want);
-        std::lock_guard<std::mutex> relock(lock);
-        voice->ring.insert(voice->ring.end(), produced.begin(), produced.end());
-        voice->sourceEnded = voice->source->Ended();
+    }
+    finished.clear();  // releases streams outside the lock
+    for (auto& voice : hungry) {
+      std::vector<std::int16_t> produced;
+      std::size_t want;
+      {
+        std::lock_guard<std::mutex> guard(lock);
+        want = ahead - std::min(ahead, voice->RingFrames());
       }
-      hungry.clear();
-      guard.lock();
+      voice->source->Produce(produced, want);
+      std::lock_guard<std::mutex> guard(lock);
+      voice->ring.insert(voice->ring.end(), produced.begin(), produced.end());
+      voice->sourceEnded = voice->source->Ended();
     }
   }
 
   std::uint64_t Add(std::shared_ptr<Voice> voice) {
     std::lock_guard<std::mutex> guard(lock);
-    if (device == 0) return 0;
+    if (opens == 0) return 0;
     voice->id = nextId++;
     voices.push_back(voice);
     return voice->id;
@@ -307,6 +317,13 @@ bool Mixer::Open(std::string* error) {
       ++s.opens;
       return true;
     }
+    if (s.offlineRequested) {
+      s.opens = 1;
+      s.offline = true;
+      s.clock = 0;
+      s.limiter.Reset();
+      return true;
+    }
   }
   if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
     if (error) *error = std::string("no audio driver: ") + SDL_GetError();
@@ -330,7 +347,9 @@ bool Mixer::Open(std::string* error) {
     std::lock_guard<std::mutex> guard(s.lock);
     s.device = device;
     s.opens = 1;
+    s.offline = false;
     s.clock = 0;
+    s.limiter.Reset();
     s.feederStop = false;
   }
   s.feeder = std::thread([&s] { s.Feed(); });
@@ -341,23 +360,28 @@ bool Mixer::Open(std::string* error) {
 void Mixer::Close() {
   State& s = *m_state;
   SDL_AudioDeviceID device;
+  bool offline;
   {
     std::lock_guard<std::mutex> guard(s.lock);
     if (s.opens == 0 || --s.opens > 0) return;
     device = s.device;
+    offline = s.offline;
     s.feederStop = true;
   }
-  s.wake.notify_all();
-  if (s.feeder.joinable()) s.feeder.join();
-  SDL_CloseAudioDevice(device);
+  if (!offline) {
+    s.wake.notify_all();
+    if (s.feeder.joinable()) s.feeder.join();
+    SDL_CloseAudioDevice(device);
+  }
   std::vector<std::shared_ptr<Voice>> voices;
   {
     std::lock_guard<std::mutex> guard(s.lock);
     s.device = 0;
+    s.offline = false;
     voices.swap(s.voices);
   }
   voices.clear();
-  SDL_QuitSubSystem(SDL_INIT_AUDIO);
+  if (!offline) SDL_QuitSubSystem(SDL_INIT_AUDIO);
 }
 
 bool Mixer::IsOpen() const {
@@ -366,6 +390,29 @@ bool Mixer::IsOpen() const {
 }
 
 std::uint64_t Mixer::Clock() const { return m_state->clock.load(); }
+
+Mixer::LimiterCounters Mixer::LimiterStats() const {
+  std::lock_guard<std::mutex> guard(m_state->lock);
+  return {m_state->limiter.AttenuatedFrames(), m_state->limiter.DeepestDb()};
+}
+
+void Mixer::SetOfflineForTesting(bool offline) {
+  std::lock_guard<std::mutex> guard(m_state->lock);
+  m_state->offlineRequested = offline;
+}
+
+void Mixer::Render(std::int16_t* out, std::size_t frames) {
+  State& s = *m_state;
+  {
+    std::lock_guard<std::mutex> guard(s.lock);
+    if (s.opens == 0 || !s.offline) {
+      std::fill(out, out + frames * kMixChannels, std::int16_t{0});
+      return;
+    }
+  }
+  s.Refill(std::max(frames, kStreamAheadFrames));
+  s.Mix(out, frames);
+}
 
 void Mixer::SetPathVolume(const std::shared_ptr<PathGain>& path, LONG volume, DWORD durationMs) {
   double target = std::clamp<double>(volume, kSilentVolume, 0);

@@ -1,7 +1,8 @@
 // The one software mixer behind every DirectMusic object: voices of decoded WAVE data and of
 // streamed PCM, each on an audio path whose volume (hundredths of a decibel, with timed fades)
-// scales it, summed into one SDL audio device of 44,100 Hz, 16-bit stereo (SDL converts to what
-// the hardware takes; SDL_AUDIODRIVER=dummy or disk run it where no sound card exists).
+// scales it, summed and limited (Limiter) into one SDL audio device of 44,100 Hz, 16-bit stereo
+// (SDL converts to what the hardware takes; SDL_AUDIODRIVER=dummy or disk run it where no sound
+// card exists).
 #pragma once
 
 #include <cstdint>
@@ -50,9 +51,25 @@ class Mixer {
   void Close();
   bool IsOpen() const;
 
-  // Frames mixed since the device opened: the position in the output (also in the file that
-  // SDL's disk driver writes).
+  // Frames mixed since the device opened. A voice started at this clock is heard in the output
+  // (also in the file that SDL's disk driver writes) Limiter::kDelayFrames later.
   std::uint64_t Clock() const;
+
+  // What the limiter did since the device opened: frames put out below full gain, and the
+  // deepest attenuation in decibels (0 when none).
+  struct LimiterCounters {
+    std::uint64_t attenuatedFrames = 0;
+    double deepestDb = 0;
+  };
+  LimiterCounters LimiterStats() const;
+
+  // Test tooling. While set, Open opens no audio device and starts no feeder thread: the mix
+  // moves on only as the caller renders it, streamed voices decoded just before, so that every
+  // sound starts at an exact frame and the output is the same on every run.
+  void SetOfflineForTesting(bool offline);
+  // Mixes the next `frames` frames (interleaved stereo) into `out` when open offline; silence
+  // otherwise.
+  void Render(std::int16_t* out, std::size_t frames);
 
   // Moves the path's volume to `volume` over `durationMs`, starting from where it stands now.
   void SetPathVolume(const std::shared_ptr<PathGain>& path, LONG volume, DWORD durationMs);

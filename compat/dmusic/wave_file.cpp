@@ -47,27 +47,38 @@ struct WaveLayout {
 
 // Walks the chunks up to the samples, each of which must lie inside the file: the decoder takes
 // a chunk's stated size as it stands and allocates it before reading, so a few bytes stating
-// gigabytes must not reach it. False when a chunk runs past the end or there is no format chunk
+// gigabytes must not reach it. The decoder takes the first format chunk and passes over any
+// other, so a file with more than one is refused: the format judged here is the one decoded.
+// False, with the reason, when a chunk runs past the end, or there is not exactly one format chunk
 // before the data.
-bool ReadLayout(const std::string& text, WaveLayout* layout) {
+bool ReadLayout(const std::string& text, WaveLayout* layout, std::string* reason) {
   const auto* bytes = reinterpret_cast<const std::uint8_t*>(text.data());
   const std::uint64_t size = text.size();
+  *reason = "its chunks do not fit the file";
   if (size < 12 || std::memcmp(bytes, "RIFF", 4) != 0 || std::memcmp(bytes + 8, "WAVE", 4) != 0) return false;
+  int formats = 0;
   bool haveFormat = false;
   std::uint64_t at = 12;
   while (at + 8 <= size) {
     const std::uint64_t chunk = Le32(bytes + at + 4);
     if (chunk > size - at - 8) return false;
     const std::uint8_t* body = bytes + at + 8;
-    if (std::memcmp(bytes + at, "fmt ", 4) == 0 && chunk >= 16) {
-      layout->format = Le16(body);
-      layout->channels = Le16(body + 2);
-      layout->rate = Le32(body + 4);
-      layout->bits = Le16(body + 14);
-      if (layout->format == kFormatExtensible && chunk >= 26) layout->format = Le16(body + 24);
-      haveFormat = true;
+    if (std::memcmp(bytes + at, "fmt ", 4) == 0) {
+      if (++formats > 1) {
+        *reason = "it has more than one format chunk";
+        return false;
+      }
+      if (chunk >= 16) {
+        layout->format = Le16(body);
+        layout->channels = Le16(body + 2);
+        layout->rate = Le32(body + 4);
+        layout->bits = Le16(body + 14);
+        if (layout->format == kFormatExtensible && chunk >= 26) layout->format = Le16(body + 24);
+        haveFormat = true;
+      }
     } else if (std::memcmp(bytes + at, "data", 4) == 0) {
       layout->dataBytes = chunk;
+      if (!haveFormat) *reason = "its samples come before their format";
       return haveFormat;
     }
     at += 8 + chunk + (chunk & 1u);
@@ -130,12 +141,8 @@ std::shared_ptr<const WaveData> LoadWaveFile(const std::string& path, std::strin
     return nullptr;
   }
   WaveLayout layout;
-  if (!ReadLayout(file, &layout)) {
-    if (error) *error = path + " is not a usable WAVE file: its chunks do not fit the file, or its samples come before their format";
-    return nullptr;
-  }
   std::string reason;
-  if (!LengthIsUsable(layout, &reason)) {
+  if (!ReadLayout(file, &layout, &reason) || !LengthIsUsable(layout, &reason)) {
     if (error) *error = path + " is not a usable WAVE file: " + reason;
     return nullptr;
   }

@@ -9,6 +9,7 @@
 
 #include "compat/crt/small_file.h"
 #include "compat/win32/test_env.h"
+#include "compat/win32/thread.h"
 
 namespace compat {
 namespace {
@@ -16,6 +17,9 @@ namespace {
 // A script of a whole played game is some kilobytes; every span it holds is looked at for every
 // key in every frame.
 constexpr std::uint64_t kMaxScriptBytes = 1u << 20;
+
+// How long a poll in fast mode waits for started threads before it gives up on them.
+constexpr unsigned kFastThreadWaitMs = 60000;
 
 struct KeyboardState {
   std::mutex lock;
@@ -164,6 +168,11 @@ void ResetInputForTesting(const char* scriptPath, long maxFrames) {
 
 BOOL GetKeyboardState(PBYTE keyState) {
   if (!keyState) return FALSE;
+  // In fast mode the frames follow one another far faster than 60 a second, while a started
+  // thread (the stage loader) works in real time: how many frames its work would span depends on
+  // how busy the machine is. Each poll first lets such threads run to their end, so that a run
+  // with the same input and seed plays the same frames every time.
+  if (compat::GetTestEnvironment().fast) compat::WaitForStartedThreads(compat::kFastThreadWaitMs);
   compat::KeyboardState& s = compat::State();
   std::lock_guard<std::mutex> guard(s.lock);
   compat::EnsureLoaded(s);

@@ -1,8 +1,8 @@
 // The environment variables of unattended runs, read once for the whole stand-in layer:
 // BRISVANE_HEADLESS=1 (no dialog waits), BRISVANE_INPUT=FILE (scripted keys),
-// BRISVANE_FAST=1 (no frame waits), BRISVANE_MAX_FRAMES=N (Esc after N input polls),
-// BRISVANE_SEED=N (the seed of rand instead of the time), BRISVANE_TRACE=FILE (a line for
-// every data file opened).
+// BRISVANE_FAST=1 (no frame waits; each input poll waits for the started threads to end),
+// BRISVANE_MAX_FRAMES=N (Esc after N input polls), BRISVANE_SEED=N (the seed of rand instead of
+// the time), BRISVANE_TRACE=FILE (a line for every data file opened).
 #pragma once
 
 #include <string>

@@ -3,11 +3,14 @@
 
 #include <pthread.h>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <condition_variable>
+#include <cstdio>
 #include <memory>
 #include <mutex>
+#include <vector>
 
 #include "compat/win32/handle_table.h"
 
@@ -46,14 +49,36 @@ struct Start {
   std::shared_ptr<Thread> thread;
 };
 
+// The started threads that have not ended and are still waited for.
+struct Running {
+  std::mutex lock;
+  std::condition_variable changed;
+  std::vector<const Thread*> threads;
+};
+Running& TheRunning() {
+  static Running running;
+  return running;
+}
+
+thread_local bool t_startedThread = false;
+
+void Forget(const Thread* thread) {
+  Running& r = TheRunning();
+  std::lock_guard<std::mutex> guard(r.lock);
+  r.threads.erase(std::remove(r.threads.begin(), r.threads.end(), thread), r.threads.end());
+  r.changed.notify_all();
+}
+
 // Marks the thread ended and closes its handle, however the thread leaves (return or _endthread).
 void Finish(void* data) {
   std::unique_ptr<Start> start(static_cast<Start*>(data));
   start->thread->End();
   RemoveHandle(start->handle);
+  Forget(start->thread.get());
 }
 
 void* Entry(void* data) {
+  t_startedThread = true;
   pthread_cleanup_push(Finish, data);
   auto* start = static_cast<Start*>(data);
   start->function(start->argument);
@@ -62,6 +87,19 @@ void* Entry(void* data) {
 }
 
 }  // namespace
+
+bool WaitForStartedThreads(unsigned milliseconds) {
+  if (t_startedThread) return true;
+  Running& r = TheRunning();
+  std::unique_lock<std::mutex> guard(r.lock);
+  if (r.changed.wait_for(guard, std::chrono::milliseconds(milliseconds), [&] { return r.threads.empty(); }))
+    return true;
+  std::fprintf(stderr, "%zu started thread(s) still running after %u ms; no longer waited for\n", r.threads.size(),
+               milliseconds);
+  r.threads.clear();
+  return false;
+}
+
 }  // namespace compat
 
 std::uintptr_t _beginthread(void (*start)(void*), unsigned stackSize, void* argument) {
@@ -70,6 +108,11 @@ std::uintptr_t _beginthread(void (*start)(void*), unsigned stackSize, void* argu
   auto thread = std::make_shared<compat::Thread>();
   HANDLE handle = compat::AddHandle(thread);
   auto* data = new compat::Start{start, argument, handle, thread};
+  {
+    compat::Running& r = compat::TheRunning();
+    std::lock_guard<std::mutex> guard(r.lock);
+    r.threads.push_back(thread.get());
+  }
   pthread_attr_t attributes;
   pthread_attr_init(&attributes);
   pthread_attr_setdetachstate(&attributes, PTHREAD_CREATE_DETACHED);
@@ -78,6 +121,7 @@ std::uintptr_t _beginthread(void (*start)(void*), unsigned stackSize, void* argu
   const int result = pthread_create(&id, &attributes, compat::Entry, data);
   pthread_attr_destroy(&attributes);
   if (result != 0) {
+    compat::Forget(thread.get());
     delete data;
     compat::RemoveHandle(handle);
     return failure;

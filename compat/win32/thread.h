@@ -15,6 +15,15 @@ std::uintptr_t _beginthread(void (*start)(void*), unsigned stackSize, void* argu
 // Ends the calling thread (only from a thread started by _beginthread).
 [[noreturn]] void _endthread();
 
+namespace compat {
+
+// Waits until every thread started by _beginthread has ended, or `milliseconds` have passed; the
+// threads still running then are not waited for again (said on standard error). True when none
+// runs. A started thread that calls it returns at once rather than wait for itself.
+bool WaitForStartedThreads(unsigned milliseconds);
+
+}  // namespace compat
+
 // Records the priority of a running thread; FALSE with ERROR_INVALID_HANDLE once the thread has
 // ended. Scheduling is left to the system.
 BOOL SetThreadPriority(HANDLE thread, int priority);

@@ -4,8 +4,10 @@
 #include <cstdio>
 
 // True when the file is at most 64 MiB of one intact Ogg stream (every byte in a page whose
-// checksum holds, every page of one serial number) whose Vorbis set-up header holds only
-// codebooks of at least one dimension whose code lengths make a complete prefix code, each of at
-// most 65,536 entries and 2^20 values, all of which the decoding library sets up in 16 MiB at
-// most. Leaves the file at its start.
+// checksum holds, every page of one serial number) of one to eight channels, whose Vorbis comment
+// header is at most 64 KiB with at most 1,024 comments, each inside it, and whose set-up header
+// holds only codebooks of at least one dimension whose code lengths make a complete prefix code,
+// each of at most 65,536 entries and 2^20 values, and floors and residues the decoding library
+// knows, all of which it sets up in 4 MiB at most (the music needs under half a megabyte). Leaves
+// the file at its start.
 bool IsPlayableOggFile(std::FILE* file);

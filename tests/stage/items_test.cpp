@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "common/game_state.h"
+#include "compat/dmusic/mixer.h"
 #include "framework/sound/dmusic_sound.h"
 #include "framework/sound/sound.h"
 #include "stage/actors/items.h"
@@ -110,8 +111,20 @@ TEST_F(ItemsOffDevice, SpinsOverATurningSquareThatBlinksAndIsMissingInViewModeOn
   }
 }
 
-// Pick-ups on the device: the bomb's raid loads its aircraft, and the sounds really play.
-class ItemPickup : public ScreenOnDevice {};
+// Pick-ups on the device: the bomb's raid loads its aircraft, and the sounds start. The mixer
+// runs without a device: nothing it plays moves on until a test renders it, so a short sound
+// still plays after a pick-up however long the aircraft took to load.
+class ItemPickup : public ScreenOnDevice {
+ protected:
+  void SetUp() override {
+    compat::Mixer::Instance().SetOfflineForTesting(true);
+    ScreenOnDevice::SetUp();
+  }
+  void TearDown() override {
+    ScreenOnDevice::TearDown();
+    compat::Mixer::Instance().SetOfflineForTesting(false);
+  }
+};
 
 int PlayingEffects() {
   int n = 0;

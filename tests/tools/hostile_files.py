@@ -132,6 +132,187 @@ def damaged_ogg(source):
     return bytes(data[:cut])
 
 
+# --- Ogg headers beyond the codebooks: comment headers and residue set-ups --------------------
+# The small files of these kinds under tests/fuzz/ are made with vorbis_file(): in regressions/ogg
+# many_empty_comments.ogg (2,000), comment_of_64k.ogg, comment_count_past_the_packet.ogg (10
+# comments, 1,000 stated) and residues_sharing_a_large_classbook.ogg (64 residues); in seeds/ogg
+# comments.ogg and residues_sharing_a_classbook.ogg (3 residues, entries_bits=12, dim=12).
+
+def _ogg_crc_table():
+    table = []
+    for i in range(256):
+        r = i << 24
+        for _ in range(8):
+            r = ((r << 1) ^ 0x04C11DB7 if r & 0x80000000 else r << 1) & 0xFFFFFFFF
+        table.append(r)
+    return table
+
+
+OGG_CRC = _ogg_crc_table()
+
+
+def ogg_page(flags, granule, serial, seq, lacing, body):
+    header = b"OggS" + struct.pack("<BBqIII", 0, flags, granule, serial, seq, 0) + bytes([len(lacing)]) + bytes(lacing)
+    crc = 0
+    for byte in header + body:
+        crc = ((crc << 8) & 0xFFFFFFFF) ^ OGG_CRC[(crc >> 24) ^ byte]
+    return header[:22] + struct.pack("<I", crc) + header[26:] + body
+
+
+def ogg_pages(packets, serial, seq, granule, flags=0):
+    """The packets as whole pages from page number `seq` on, the last with `granule` and `flags`,
+    and the next page number."""
+    data = b"".join(packets)
+    lacing = [size for p in packets for size in [255] * (len(p) // 255) + [len(p) % 255]]
+    out, at = [], 0
+    for first in range(0, len(lacing), 255):
+        sizes = lacing[first:first + 255]
+        last = first + 255 >= len(lacing)
+        cont = 1 if first > 0 and lacing[first - 1] == 255 else 0
+        ends = any(size < 255 for size in sizes)  # a packet ends on this page
+        out.append(ogg_page(cont | (2 if seq == 0 else 0) | (flags if last else 0),
+                            granule if last else (0 if ends else -1), serial, seq, sizes, data[at:at + sum(sizes)]))
+        at += sum(sizes)
+        seq += 1
+    return b"".join(out), seq
+
+
+def ogg_split(data):
+    """A Vorbis file's three header packets, and its pages after them as (flags, granule, lacing,
+    body); the encoder starts the audio on a page of its own."""
+    pages, at = [], 0
+    while at < len(data):
+        flags, granule = struct.unpack_from("<Bq", data, at + 5)
+        count = data[at + 26]
+        lacing = list(data[at + 27:at + 27 + count])
+        start = at + 27 + count
+        pages.append((flags, granule, lacing, data[start:start + sum(lacing)]))
+        at = start + sum(lacing)
+    packets, packet, used = [], b"", 0
+    while len(packets) < 3:
+        flags, granule, lacing, body = pages[used]
+        at = 0
+        for size in lacing:
+            packet += body[at:at + size]
+            at += size
+            if size < 255:
+                packets.append(packet)
+                packet = b""
+        used += 1
+    assert len(packets) == 3 and not packet
+    return packets, pages[used:]
+
+
+class Bits:
+    """A Vorbis packet's bits, lowest first."""
+
+    def __init__(self, start=b""):
+        self.bytes = bytearray(start)
+        self.bit = 0
+
+    def put(self, value, count):
+        for i in range(count):
+            if self.bit == 0:
+                self.bytes.append(0)
+            self.bytes[-1] |= ((value >> i) & 1) << self.bit
+            self.bit = (self.bit + 1) % 8
+        return self
+
+
+def vorbis_identification(channels=1, rate=22050):
+    return (b"\x01vorbis" + struct.pack("<IBIiii", 0, channels, rate, 0, 64000, 0) + bytes([0x88 | 0x30]) + b"\x01")
+
+
+def vorbis_comments(comments=(), empty=0, vendor=b"hostile", stated=None):
+    """A comment header of the given comments and `empty` empty ones (stating `stated` comments
+    when given)."""
+    count = len(comments) + empty if stated is None else stated
+    return (b"\x03vorbis" + struct.pack("<I", len(vendor)) + vendor + struct.pack("<I", count) +
+            b"".join(struct.pack("<I", len(c)) + c for c in comments) + b"\0\0\0\0" * empty + b"\x01")
+
+
+def vorbis_residue_setup(residues, entries_bits=16, dim=16, classifications=2):
+    """A set-up header with one codebook of 2^entries_bits entries (all codes as long), the
+    classification book of `residues` residues with `classifications` classes each: the library's
+    look-up table of each residue has classifications^dim rows, each allocated on its own."""
+    b = Bits(b"\x05vorbis")
+    b.put(0, 8)  # one codebook
+    b.put(0x564342, 24).put(dim, 16).put(1 << entries_bits, 24)
+    b.put(1, 1).put(entries_bits - 1, 5).put(1 << entries_bits, entries_bits + 1)  # ordered, one length
+    b.put(0, 4)  # no value table
+    b.put(0, 6).put(0, 16)  # one time-domain transform
+    b.put(0, 6).put(1, 16).put(0, 5).put(0, 2).put(8, 4)  # one floor of type 1, no partitions
+    b.put(residues - 1, 6)
+    for _ in range(residues):
+        b.put(0, 16).put(0, 24).put(0, 24).put(0, 24).put(classifications - 1, 6).put(0, 8)
+        for _ in range(classifications):
+            b.put(0, 3).put(0, 1)
+    b.put(0, 6).put(0, 16).put(0, 1).put(0, 1).put(0, 2).put(0, 8).put(0, 8).put(0, 8)  # one mapping
+    b.put(0, 6).put(0, 1).put(0, 16).put(0, 16).put(0, 8)  # one mode
+    b.put(1, 1)
+    return bytes(b.bytes)
+
+
+def vorbis_file(comment, setup, serial=0x5EED):
+    """A mono stream of the given comment and set-up headers and 8,064 samples of silence in short
+    blocks (one byte each for the set-ups above)."""
+    head, seq = ogg_pages([vorbis_identification()], serial, 0, 0)
+    more, seq = ogg_pages([comment, setup], serial, seq, 0)
+    audio, seq = ogg_pages([b"\0"] * 64, serial, seq, 63 * 128, 4)
+    return head + more + audio
+
+
+def ogg_with_comments(source, comment):
+    """The music file with its comment header replaced and its pages numbered again."""
+    with open(source, "rb") as f:
+        headers, pages = ogg_split(f.read())
+    serial = 0x5EED
+    out, seq = ogg_pages(headers[:1], serial, 0, 0)
+    more, seq = ogg_pages([comment, headers[2]], serial, seq, 0)
+    out += more
+    for n, (flags, granule, lacing, body) in enumerate(pages):
+        out += ogg_page(flags, granule, serial, seq + n, lacing, body)
+    return out
+
+# --- end of Ogg headers beyond the codebooks ----------------------------------------------------
+
+
+# --- WAV with two format chunks -----------------------------------------------------------------
+# tests/fuzz/regressions/wav/two_format_chunks.wav is two_format_wav(4096).
+
+def two_format_wav(data_bytes):
+    """IMA ADPCM mono at 1,000 Hz in the first format chunk, which the decoder takes (16 MiB of its
+    4-bit codes play for nine hours), and 16-bit stereo at 384 kHz in a second one, by which the
+    same 16 MiB play for eleven seconds."""
+    block_align = 1024
+    samples_per_block = (block_align - 4) * 2 + 1
+    first = struct.pack("<HHIIHHHH", 0x11, 1, 1000, block_align * 1000 // samples_per_block, block_align, 4, 2,
+                        samples_per_block)
+    second = struct.pack("<HHIIHH", 1, 2, 384000, 384000 * 4, 4, 16)
+    block = b"\0\0\0\0" + b"\x17" * (block_align - 4)
+    return riff(b"WAVE", [(b"fmt ", first), (b"fmt ", second), (b"data", block * (data_bytes // block_align))])
+
+# --- end of WAV with two format chunks ----------------------------------------------------------
+
+
+# --- BMP stored top down ------------------------------------------------------------------------
+# tests/fuzz/seeds/texture/bmp24_topdown.bmp is a valid one; regressions/texture/bmp_height_int_min.bmp
+# is that seed stating a height of -2^31.
+
+def bmp_top_down(source, height=None):
+    """The uncompressed 24-bit BMP with its rows stored top down, as a negative height says, or
+    with `height` stated instead."""
+    with open(source, "rb") as f:
+        data = f.read()
+    offset, _, width, rows, _, bits, compression = struct.unpack_from("<IIiiHHI", data, 10)
+    assert bits == 24 and compression == 0 and rows > 0
+    stride = (width * 3 + 3) // 4 * 4
+    flipped = b"".join(data[offset + y * stride:offset + (y + 1) * stride] for y in reversed(range(rows)))
+    return data[:22] + struct.pack("<i", -rows if height is None else height) + data[26:offset] + flipped
+
+# --- end of BMP stored top down -----------------------------------------------------------------
+
+
 def main():
     out = sys.argv[1]
     data = sys.argv[2] if len(sys.argv) > 2 else os.path.join(ROOT, "build", "game", "data")
@@ -158,6 +339,25 @@ def main():
     write("damaged_music.ogg", damaged_ogg(os.path.join(data, "sound", "opening.ogg")))
     write("garbage.bmp", b"BM" + bytes(range(256)) * 4)
     write("garbage.x", "xof 0303txt 0032\nFrame { Mesh { 3; 0;0;0;, 1;0;")
+
+    # --- Ogg headers beyond the codebooks
+    quenz = os.path.join(data, "sound", "quenz.ogg")
+    comments = ogg_with_comments(quenz, vorbis_comments(empty=16500000))
+    assert len(comments) <= 64 << 20  # the most of a music file that is read at all
+    write("comments_16m_empty.ogg", comments)
+    write("comment_count_past_the_packet.ogg", ogg_with_comments(quenz, vorbis_comments([b"A=1"] * 10, stated=1000)))
+    shutil.copy(os.path.join(REGRESSIONS, "ogg", "residues_sharing_a_large_classbook.ogg"), out)
+    # --- end of Ogg headers beyond the codebooks
+
+    # --- WAV with two format chunks
+    write("two_formats_16mb.wav", two_format_wav(16 << 20))
+    # --- end of WAV with two format chunks
+
+    # --- BMP stored top down
+    captions = os.path.join(data, "graphics", "opencomt.bmp")
+    write("opencomt_top_down.bmp", bmp_top_down(captions))
+    write("opencomt_height_int_min.bmp", bmp_top_down(captions, -(1 << 31)))
+    # --- end of BMP stored top down
 
 
 if __name__ == "__main__":

@@ -64,6 +64,18 @@ cases=(
   "snowfield.bmp broken|stage 11|data/graphics/snowfield.bmp=garbage.bmp"
   "shadow.x broken|stage 11|data/xfile/shadow.x=garbage.x"
   "shadow.x missing|stage 10|data/xfile/shadow.x=missing"
+  # --- Ogg headers beyond the codebooks
+  "Ogg, 16.5 M empty comments (64 MiB)|game|data/sound/quenz.ogg=comments_16m_empty.ogg"
+  "Ogg, comment count past the header|game|data/sound/quenz.ogg=comment_count_past_the_packet.ogg"
+  "Ogg, 64 residues sharing a codebook of 65,536 entries (1 KB)|game|data/sound/quenz.ogg=residues_sharing_a_large_classbook.ogg"
+  # --- end of Ogg headers beyond the codebooks
+  # --- WAV with two format chunks
+  "WAV 16 MiB, ADPCM 1 kHz then 16-bit 384 kHz format (every effect)|game|data/sound/*.wav=two_formats_16mb.wav"
+  # --- end of WAV with two format chunks
+  # --- BMP stored top down
+  "BMP stored top down (opening captions)|game|data/graphics/opencomt.bmp=opencomt_top_down.bmp"
+  "BMP of height INT_MIN (opening captions)|game|data/graphics/opencomt.bmp=opencomt_height_int_min.bmp"
+  # --- end of BMP stored top down
 )
 
 replace() {  # replace FOLDER PATH SOURCE

@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <csignal>
+#include <cstdint>
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
@@ -166,6 +167,7 @@ TEST_F(TextureFiles, RefusesDamagedAndForeignFilesBeforeDecoding) {
   const Case cases[] = {
       {"zero_width.tga", Tga(2, 0, 4, 32, "")},
       {"zero_height.bmp", Bmp(4, 0, 24, "")},
+      {"bmp_height_int_min.bmp", Bmp(4, INT32_MIN, 24, std::string(64, '\0'))},
       {"tga_header_of_4224x32000.tga", Tga(2, 4224, 32000, 32, std::string(14, '\0'))},
       {"bmp_of_2900_bytes_for_29000x29000.bmp", Bmp(29000, 29000, 32, std::string(2900 - 54, '\0'))},
       {"run_length_past_the_device_limit.tga", Tga(10, 8193, 1, 32, RunsOf(8193))},
@@ -186,6 +188,28 @@ TEST_F(TextureFiles, RefusesDamagedAndForeignFilesBeforeDecoding) {
   ASSERT_EQ(D3DXCreateTextureFromFileA(nullptr, (dir_ / "runs.tga").c_str(), &t), D3D_OK);
   EXPECT_EQ(Texel(t, 0, 4095, 3), 0xFF302010u);
   t->Release();
+}
+
+// A BMP states a negative height for rows stored top down: both orders load the right way up.
+TEST_F(TextureFiles, BmpRowsTopDownOrBottomUp) {
+  // Rows of two 24-bit texels, each row padded to 8 bytes.
+  const std::string red("\0\0\xFF\0\0\xFF\0\0", 8), blue("\xFF\0\0\xFF\0\0\0\0", 8);
+  struct Case {
+    const char* name;
+    int height;
+    std::string rows;  // as stored
+  };
+  for (const Case& c : {Case{"bottom_up.bmp", 2, blue + red}, Case{"top_down.bmp", -2, red + blue}}) {
+    std::ofstream(dir_ / c.name, std::ios::binary) << Bmp(2, c.height, 24, c.rows);
+    IDirect3DTexture9* t = nullptr;
+    ASSERT_EQ(D3DXCreateTextureFromFileA(nullptr, (dir_ / c.name).c_str(), &t), D3D_OK) << c.name;
+    D3DSURFACE_DESC desc{};
+    t->GetLevelDesc(0, &desc);
+    EXPECT_EQ(desc.Height, 2u) << c.name;
+    EXPECT_EQ(Texel(t, 0, 1, 0), 0xFFFF0000u) << c.name;  // top row red
+    EXPECT_EQ(Texel(t, 0, 0, 1), 0xFF0000FFu) << c.name;  // bottom row blue
+    t->Release();
+  }
 }
 
 // Pictures far larger than any of the game's (at most 1024 × 512) are refused from the header

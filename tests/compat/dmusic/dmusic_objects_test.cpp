@@ -1,13 +1,16 @@
-// The loader, the performance, segments and audio paths, over the mixer on SDL's disk driver,
-// whose recording shows what was heard.
+// The loader, the performance, segments and audio paths, over the mixer rendered by the test
+// (offline), whose output shows what was heard; and once over SDL's disk driver, where the
+// mixer's own threads play.
 #include <dmusici.h>
 #include <gtest/gtest.h>
 
 #include <cmath>
 #include <fstream>
+#include <iterator>
 #include <string>
 #include <vector>
 
+#include "compat/dmusic/limiter.h"
 #include "compat/dmusic/memory_stream.h"
 #include "compat/dmusic/mixer.h"
 #include "compat/dmusic/test_sound_files.h"
@@ -17,7 +20,6 @@ namespace {
 namespace fs = std::filesystem;
 using sound_test::Recording;
 using sound_test::Seconds;
-using sound_test::WaitForClock;
 
 template <class T>
 T* Create(REFCLSID classId, REFIID interfaceId) {
@@ -34,7 +36,6 @@ class DirectMusicTest : public ::testing::Test {
   void SetUp() override {
     folder = sound_test::MakeTempFolder("dmusic");
     output = folder / "mix.raw";
-    sound_test::UseDiskAudio(output, 2);
     loader = Create<IDirectMusicLoader8>(CLSID_DirectMusicLoader, IID_IDirectMusicLoader8);
     performance = Create<IDirectMusicPerformance8>(CLSID_DirectMusicPerformance, IID_IDirectMusicPerformance8);
   }
@@ -44,18 +45,23 @@ class DirectMusicTest : public ::testing::Test {
       performance->Release();
     }
     if (loader) loader->Release();
+    compat::Mixer::Instance().SetOfflineForTesting(false);
     fs::remove_all(folder);
   }
 
+  // Opens the mixer offline: the mix moves on only through RenderTo.
   void Open() {
+    compat::Mixer::Instance().SetOfflineForTesting(true);
     ASSERT_EQ(performance->InitAudio(nullptr, nullptr, nullptr, DMUS_APATH_DYNAMIC_STEREO, 64, DMUS_AUDIOF_ALL,
                                      nullptr),
               S_OK);
   }
-  // Closes the device and reads what it played.
+  // Renders the mix up to the mixer's clock `frame`.
+  bool RenderTo(std::uint64_t frame) { return sound_test::RenderTo(frame, heard); }
+  // Closes the mixer and hands over what it played.
   Recording Finish() {
     performance->CloseDown();
-    return Recording::Read(output);
+    return heard;
   }
 
   HRESULT Load(const fs::path& file, IDirectMusicSegment8** segment) {
@@ -82,6 +88,7 @@ class DirectMusicTest : public ::testing::Test {
 
   fs::path folder;
   fs::path output;
+  Recording heard;
   IDirectMusicLoader8* loader = nullptr;
   IDirectMusicPerformance8* performance = nullptr;
 };
@@ -96,7 +103,9 @@ TEST_F(DirectMusicTest, LoadsWaveFilesInEveryFormatAndRefusesTheRest) {
   // Damaged or out-of-range files, refused before their samples are decoded: a data chunk that
   // states more bytes than the file has (the decoder would allocate them), a rate far below any
   // sound card's, and files that would play for more than thirty seconds: 8-bit samples at a low
-  // rate, and 4-bit ADPCM (a few megabytes of which play for minutes).
+  // rate, and 4-bit ADPCM (a few megabytes of which play for minutes). A file with two format
+  // chunks is refused whatever they state: the decoder takes the first, so the length judged from
+  // another (here 16-bit samples at 384 kHz after ADPCM ones) would not be the decoded one.
   sound_test::WriteWavFile(folder / "past_end.wav", 1, 22050, 16, std::vector<int>(100, 0));
   {
     std::fstream patch(folder / "past_end.wav", std::ios::in | std::ios::out | std::ios::binary);
@@ -108,6 +117,18 @@ TEST_F(DirectMusicTest, LoadsWaveFilesInEveryFormatAndRefusesTheRest) {
   sound_test::WriteImaAdpcmWav(folder / "long_adpcm.wav", 2, 20340, 31 * 20);  // 20 blocks a second
   sound_test::WriteWavFile(folder / "longest.wav", 1, 1000, 8, std::vector<int>(30 * 1000, 128));
   sound_test::WriteImaAdpcmWav(folder / "adpcm.wav", 2, 20340, 20);
+  {
+    std::ifstream in(folder / "adpcm.wav", std::ios::binary);
+    std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    std::string second = "fmt ";
+    for (std::uint32_t field : {16u, 1u | 2u << 16, 384000u, 384000u * 4, 4u | 16u << 16})
+      sound_test::PutLe(second, field, 4);
+    bytes.insert(12 + 8 + 20, second);
+    std::string riffSize;
+    sound_test::PutLe(riffSize, static_cast<std::uint32_t>(bytes.size() - 8), 4);
+    bytes.replace(4, 4, riffSize);
+    sound_test::WriteBytes(folder / "two_formats.wav", bytes);
+  }
 
   // One second of sound is 1536 ticks of music time, whatever the file's rate.
   struct Good {
@@ -125,7 +146,7 @@ TEST_F(DirectMusicTest, LoadsWaveFilesInEveryFormatAndRefusesTheRest) {
     segment->Release();
   }
   for (const char* bad : {"missing.wav", "broken.wav", "tune.mid", "empty.wav", "past_end.wav", "slow.wav", "long.wav",
-                          "long_adpcm.wav"}) {
+                          "long_adpcm.wav", "two_formats.wav"}) {
     IDirectMusicSegment8* segment = reinterpret_cast<IDirectMusicSegment8*>(1);
     EXPECT_TRUE(FAILED(Load(folder / bad, &segment))) << bad;
     EXPECT_EQ(segment, nullptr) << bad;
@@ -176,11 +197,11 @@ TEST_F(DirectMusicTest, PlaysAtThePathVolume) {
 
   std::uint64_t first = compat::Mixer::Instance().Clock();
   IDirectMusicSegmentState* loud = Play(segment, full);
-  ASSERT_TRUE(WaitForClock(first + Seconds(0.3)));
+  ASSERT_TRUE(RenderTo(first + Seconds(0.3)));
   EXPECT_EQ(performance->IsPlaying(nullptr, loud), S_FALSE);
   std::uint64_t second = compat::Mixer::Instance().Clock();
   IDirectMusicSegmentState* soft = Play(segment, quiet);
-  ASSERT_TRUE(WaitForClock(second + Seconds(0.3)));
+  ASSERT_TRUE(RenderTo(second + Seconds(0.3)));
   Recording mix = Finish();
 
   std::uint64_t loudStart = mix.FirstSound(first);
@@ -203,17 +224,19 @@ TEST_F(DirectMusicTest, FadesLinearlyInDecibels) {
   ASSERT_EQ(segment->SetRepeats(DMUS_SEG_REPEAT_INFINITE), S_OK);
   IDirectMusicAudioPath* path = NewPath();
   IDirectMusicSegmentState* state = Play(segment, path);
-  ASSERT_TRUE(WaitForClock(compat::Mixer::Instance().Clock() + Seconds(0.1)));
+  ASSERT_TRUE(RenderTo(compat::Mixer::Instance().Clock() + Seconds(0.1)));
   std::uint64_t fadeStart = compat::Mixer::Instance().Clock();
   ASSERT_EQ(path->SetVolume(-4800, 1000), S_OK);
-  ASSERT_TRUE(WaitForClock(fadeStart + Seconds(1.3)));
+  ASSERT_TRUE(RenderTo(fadeStart + Seconds(1.3)));
   Recording mix = Finish();
 
-  // The fade begins within a few buffers of the call (the recording may run a buffer behind the
-  // clock); from there the level falls by 4.8 dB every tenth of a second and then stays.
-  std::uint64_t begin = fadeStart - 4096;
+  // The fade begins at the call, heard the limiter's delay later (within the first few frames
+  // the mixer gives one gain); from there the level falls by 4.8 dB every tenth of a second and
+  // then stays.
+  std::uint64_t begin = fadeStart;
   while (begin < mix.Frames() && mix.Left(begin) == 16000) ++begin;
-  ASSERT_LT(begin, fadeStart + 4096);
+  ASSERT_GE(begin, fadeStart + compat::Limiter::kDelayFrames);
+  ASSERT_LT(begin, fadeStart + compat::Limiter::kDelayFrames + 64);
   for (int tenth = 1; tenth <= 12; ++tenth) {
     double expected = -4.8 * std::min(tenth, 10);
     double heard = sound_test::Decibels(mix.Left(begin + Seconds(tenth / 10.0)) / 16000.0);
@@ -235,7 +258,7 @@ TEST_F(DirectMusicTest, RepeatsAndStops) {
   ASSERT_EQ(segment->SetRepeats(2), S_OK);
   IDirectMusicSegmentState* thrice = Play(segment, path);
   EXPECT_EQ(performance->IsPlaying(nullptr, thrice), S_OK);
-  ASSERT_TRUE(WaitForClock(start + Seconds(0.5)));
+  ASSERT_TRUE(RenderTo(start + Seconds(0.5)));
   EXPECT_EQ(performance->IsPlaying(nullptr, thrice), S_FALSE);
   EXPECT_EQ(performance->IsPlaying(segment, nullptr), S_FALSE);
 
@@ -244,17 +267,17 @@ TEST_F(DirectMusicTest, RepeatsAndStops) {
   std::uint64_t endless = compat::Mixer::Instance().Clock();
   IDirectMusicSegmentState* one = Play(segment, path);
   IDirectMusicSegmentState* two = Play(segment, path);
-  ASSERT_TRUE(WaitForClock(endless + Seconds(0.6)));
+  ASSERT_TRUE(RenderTo(endless + Seconds(0.6)));
   EXPECT_EQ(performance->StopEx(one, 0, 0), S_OK);
   EXPECT_EQ(performance->IsPlaying(nullptr, one), S_FALSE);
   EXPECT_EQ(performance->IsPlaying(nullptr, two), S_OK);
   EXPECT_EQ(performance->IsPlaying(segment, nullptr), S_OK);
   std::uint64_t oneStopped = compat::Mixer::Instance().Clock();
-  ASSERT_TRUE(WaitForClock(oneStopped + Seconds(0.2)));
+  ASSERT_TRUE(RenderTo(oneStopped + Seconds(0.2)));
   EXPECT_EQ(performance->StopEx(segment, 0, 0), S_OK);
   EXPECT_EQ(performance->IsPlaying(segment, nullptr), S_FALSE);
   std::uint64_t allStopped = compat::Mixer::Instance().Clock();
-  ASSERT_TRUE(WaitForClock(allStopped + Seconds(0.2)));
+  ASSERT_TRUE(RenderTo(allStopped + Seconds(0.2)));
   Recording mix = Finish();
 
   std::uint64_t first = mix.FirstSound(start);
@@ -296,8 +319,7 @@ DMUS_OBJECTDESC StreamDescription(IStream* stream) {
   return desc;
 }
 
-TEST_F(DirectMusicTest, StreamsFromTheGivenStreamInRealTime) {
-  sound_test::UseDiskAudio(output, -1);
+TEST_F(DirectMusicTest, StreamsFromTheGivenStreamAsItPlays) {
   Open();
   auto* stream = new sound_test::MemoryStream(ConstantWaveImage(12000, 22050, 0.25));
   DMUS_OBJECTDESC desc = StreamDescription(stream);
@@ -312,7 +334,7 @@ TEST_F(DirectMusicTest, StreamsFromTheGivenStreamInRealTime) {
   std::uint64_t start = compat::Mixer::Instance().Clock();
   IDirectMusicSegmentState* state = Play(segment, path);
   EXPECT_GE(stream->clones, 1);  // each play reads its own clone
-  ASSERT_TRUE(WaitForClock(start + Seconds(1.0)));
+  ASSERT_TRUE(RenderTo(start + Seconds(1.0)));
   EXPECT_EQ(performance->IsPlaying(nullptr, state), S_OK);
   ASSERT_EQ(performance->StopEx(state, 0, 0), S_OK);
   Recording mix = Finish();
@@ -328,7 +350,6 @@ TEST_F(DirectMusicTest, StreamsFromTheGivenStreamInRealTime) {
 }
 
 TEST_F(DirectMusicTest, ShortReadsThatEndInsideASampleFrameJoinUp) {
-  sound_test::UseDiskAudio(output, -1);
   Open();
   auto* stream = new sound_test::MemoryStream(ConstantWaveImage(12000, 44100, 0.3, -7000));
   stream->maxRead = 1001;
@@ -337,7 +358,7 @@ TEST_F(DirectMusicTest, ShortReadsThatEndInsideASampleFrameJoinUp) {
   ASSERT_EQ(loader->GetObject(&desc, IID_IDirectMusicSegment8, reinterpret_cast<void**>(&segment)), S_OK);
   std::uint64_t start = compat::Mixer::Instance().Clock();
   IDirectMusicSegmentState* state = Play(segment, nullptr);
-  ASSERT_TRUE(WaitForClock(start + Seconds(0.5)));
+  ASSERT_TRUE(RenderTo(start + Seconds(0.5)));
   EXPECT_EQ(performance->IsPlaying(nullptr, state), S_FALSE);
   Recording mix = Finish();
   std::uint64_t first = mix.FirstSound(start);
@@ -346,6 +367,40 @@ TEST_F(DirectMusicTest, ShortReadsThatEndInsideASampleFrameJoinUp) {
     if (mix.Left(f) != 12000 || mix.Right(f) != -7000) ++wrong;
   EXPECT_EQ(wrong, 0u);
   EXPECT_EQ(mix.FirstSound(first + Seconds(0.3)), mix.Frames());
+  stream->Release();
+  state->Release();
+  segment->Release();
+}
+
+// On a device, the callback mixes while the feeder thread decodes ahead; the disk driver here
+// runs eleven times faster than real time, so the feeder may fall behind. A voice whose samples
+// are late is silent for that buffer and goes on where it was: every frame comes out once.
+TEST_F(DirectMusicTest, OnADeviceEveryStreamedFrameComesOutOnceWhateverTheFeedersPace) {
+  sound_test::UseDiskAudio(output, 2);
+  ASSERT_EQ(performance->InitAudio(nullptr, nullptr, nullptr, DMUS_APATH_DYNAMIC_STEREO, 64, DMUS_AUDIOF_ALL,
+                                   nullptr),
+            S_OK);
+  auto* stream = new sound_test::MemoryStream(ConstantWaveImage(12000, 44100, 1.0, -7000));
+  stream->maxRead = 1001;
+  DMUS_OBJECTDESC desc = StreamDescription(stream);
+  IDirectMusicSegment8* segment = nullptr;
+  ASSERT_EQ(loader->GetObject(&desc, IID_IDirectMusicSegment8, reinterpret_cast<void**>(&segment)), S_OK);
+  IDirectMusicSegmentState* state = Play(segment, nullptr);
+  while (performance->IsPlaying(nullptr, state) == S_OK)
+    ASSERT_TRUE(sound_test::WaitForClock(compat::Mixer::Instance().Clock() + 1024));
+  // The limiter puts each frame out a little after it was mixed.
+  ASSERT_TRUE(sound_test::WaitForClock(compat::Mixer::Instance().Clock() + compat::Limiter::kDelayFrames));
+  performance->CloseDown();
+  const Recording mix = Recording::Read(output);
+  std::uint64_t heardFrames = 0, otherFrames = 0;
+  for (std::uint64_t f = 0; f < mix.Frames(); ++f) {
+    if (mix.Left(f) == 12000 && mix.Right(f) == -7000)
+      ++heardFrames;
+    else if (mix.Left(f) != 0 || mix.Right(f) != 0)
+      ++otherFrames;
+  }
+  EXPECT_EQ(heardFrames, Seconds(1.0));
+  EXPECT_EQ(otherFrames, 0u);
   stream->Release();
   state->Release();
   segment->Release();
@@ -360,7 +415,7 @@ TEST_F(DirectMusicTest, AStreamThatFailsEndsItsPlay) {
   ASSERT_EQ(loader->GetObject(&desc, IID_IDirectMusicSegment8, reinterpret_cast<void**>(&segment)), S_OK);
   segment->SetRepeats(DMUS_SEG_REPEAT_INFINITE);
   IDirectMusicSegmentState* state = Play(segment, nullptr);
-  ASSERT_TRUE(WaitForClock(compat::Mixer::Instance().Clock() + Seconds(0.6)));
+  ASSERT_TRUE(RenderTo(compat::Mixer::Instance().Clock() + Seconds(0.6)));
   EXPECT_EQ(performance->IsPlaying(nullptr, state), S_FALSE);
 
   auto* garbage = new sound_test::MemoryStream("not a wave image at all, not at all");

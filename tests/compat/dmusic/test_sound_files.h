@@ -1,11 +1,13 @@
 // Sound files and audio output for the sound tests: WAVE and Ogg Vorbis files written on the
-// spot, SDL's disk audio driver set up to record the mix, and the recording read back.
+// spot, SDL's disk audio driver set up to record the mix, the recording read back, and the mix
+// rendered by the test itself.
 #pragma once
 
 #include <SDL.h>
 #include <unistd.h>
 #include <vorbis/vorbisenc.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cmath>
 #include <cstdint>
@@ -211,6 +213,23 @@ struct Recording {
     return Frames();
   }
 };
+
+// The mixer opened offline (Mixer::SetOfflineForTesting) and driven by the test: renders the mix
+// up to the mixer's clock `frame` onto the end of `mix`, which holds the output from the moment
+// the mixer opened, in buffers of 1024 frames as a device takes them. False when the mixer is not
+// open offline.
+inline bool RenderTo(std::uint64_t frame, Recording& mix) {
+  compat::Mixer& mixer = compat::Mixer::Instance();
+  if (mix.Frames() != mixer.Clock()) return false;
+  while (mixer.Clock() < frame) {
+    const auto frames = static_cast<std::size_t>(std::min<std::uint64_t>(1024, frame - mixer.Clock()));
+    const std::size_t have = mix.samples.size();
+    mix.samples.resize(have + frames * 2);
+    mixer.Render(mix.samples.data() + have, frames);
+    if (mixer.Clock() != mix.Frames()) return false;
+  }
+  return true;
+}
 
 inline double Decibels(double ratio) { return 20.0 * std::log10(ratio); }
 

@@ -4,15 +4,19 @@
 
 #include <windows.h>
 
+#include <atomic>
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
 #include <sstream>
 #include <string>
+#include <thread>
 
 #include "compat/crt/rand.h"
 #include "compat/win32/keyboard.h"
 #include "compat/win32/test_env.h"
+#include "compat/win32/thread.h"
 #include "support/temp_path.h"
 
 namespace {
@@ -60,4 +64,33 @@ TEST(TestVariables, TheSeedTakesThePlaceOfTheStartUpSeed) {
   srand(12345);
   state = 12345;
   EXPECT_EQ(rand(), compat::NextRand(state));
+}
+
+namespace {
+
+// A started thread that works for a while of real time, as the stage loader does.
+std::atomic<bool> g_workDone{false};
+void SlowWork(void*) {
+  std::this_thread::sleep_for(std::chrono::milliseconds(200));
+  g_workDone = true;
+}
+
+}  // namespace
+
+TEST(TestVariables, InFastModeEachPollWaitsForTheStartedThreadsToEnd) {
+  compat::ResetInputForTesting(nullptr, -1);
+  BYTE keys[256];
+  compat::SetFastForTesting(false);
+  g_workDone = false;
+  ASSERT_NE(_beginthread(SlowWork, 0, nullptr), static_cast<std::uintptr_t>(-1));
+  GetKeyboardState(keys);
+  EXPECT_FALSE(g_workDone) << "a normal poll does not wait";
+  EXPECT_TRUE(compat::WaitForStartedThreads(10000));
+
+  compat::SetFastForTesting(true);
+  g_workDone = false;
+  ASSERT_NE(_beginthread(SlowWork, 0, nullptr), static_cast<std::uintptr_t>(-1));
+  GetKeyboardState(keys);
+  EXPECT_TRUE(g_workDone) << "the work is done by the next frame, however busy the machine";
+  compat::SetFastForTesting(false);
 }

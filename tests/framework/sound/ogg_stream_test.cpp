@@ -2,6 +2,7 @@
 // clones and the end of the data, against the decoder's own output.
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <cstring>
 #include <fstream>
 #include <iterator>
@@ -9,6 +10,7 @@
 #include <vector>
 
 #include "compat/dmusic/test_sound_files.h"
+#include "framework/sound/ogg_check.h"
 #include "framework/sound/ogg_decoder.h"
 #include "framework/sound/ogg_stream.h"
 #include "fuzz/ogg_pages.h"
@@ -234,9 +236,12 @@ TEST_F(OggStreamTest, RefusesFilesItCannotDecode) {
   // Damaged music files never reach the decoding library: a page whose checksum fails, a file
   // cut inside a page, two streams one after the other (the library leaks on damaged chains),
   // a set-up header whose codebook lengths overfill their code (the library fails on it only
-  // when it first decodes, and is left half set up), and set-up headers stating codebooks of
+  // when it first decodes, and is left half set up), set-up headers stating codebooks of
   // millions of entries in a few bytes (one overruns the library's stack as it sets up, hundreds
-  // take gigabytes).
+  // take gigabytes), 64 residues sharing one classification codebook of 65,536 entries (a look-up
+  // table of 65,536 allocations each: 360 MB from 1 KB), and comment headers the game has no use
+  // for: thousands of empty comments (the library allocates three blocks for each four bytes), a
+  // comment of 64 KiB, and a count of comments that runs past the header; and nine channels.
   std::ifstream in(*folder / "mono.ogg", std::ios::binary);
   const std::string good((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
   std::string flipped = good;
@@ -247,19 +252,32 @@ TEST_F(OggStreamTest, RefusesFilesItCannotDecode) {
   fuzz::EditOggPages(reinterpret_cast<std::uint8_t*>(second.data()), second.size(),
                      [](ogg_page& page) { page.header[14] ^= 1; });  // another serial number
   sound_test::WriteBytes(*folder / "chained.ogg", good + second);
+  std::string wide = good;  // nine channels: buffers the mixer has no use for
+  fuzz::EditOggPages(reinterpret_cast<std::uint8_t*>(wide.data()), wide.size(), [](ogg_page& page) {
+    if (ogg_page_bos(&page)) page.body[11] = 9;
+  });
+  sound_test::WriteBytes(*folder / "nine_channels.ogg", wide);
   const fs::path regressions = fs::path(BRISVANE_SOURCE_DIR) / "tests/fuzz/regressions/ogg";
   for (const fs::path& damaged : {*folder / "flipped.ogg", *folder / "cut.ogg", *folder / "chained.ogg",
+                                  *folder / "nine_channels.ogg",
                                   regressions / "overfull_codebook.ogg", regressions / "codebook_2m_entries.ogg",
-                                  regressions / "codebook_4m_entries.ogg",
-                                  regressions / "many_large_codebooks.ogg"}) {
+                                  regressions / "codebook_4m_entries.ogg", regressions / "many_large_codebooks.ogg",
+                                  regressions / "residues_sharing_a_large_classbook.ogg",
+                                  regressions / "many_empty_comments.ogg", regressions / "comment_of_64k.ogg",
+                                  regressions / "comment_count_past_the_packet.ogg"}) {
+    std::FILE* file = std::fopen(damaged.c_str(), "rb");
+    ASSERT_NE(file, nullptr) << damaged;
+    EXPECT_FALSE(IsPlayableOggFile(file)) << damaged;
+    std::fclose(file);
     auto* s = new COggStream();
     EXPECT_EQ(s->OpenA(damaged.c_str()), E_FAIL) << damaged;
     s->Release();
   }
-  // Codebooks within the limits still play: one of 65,536 entries, and codebooks with value
-  // tables of both kinds.
+  // Headers within the limits still play: a codebook of 65,536 entries, codebooks with value
+  // tables of both kinds, residues sharing a classification codebook, and a few comments.
   const fs::path seeds = fs::path(BRISVANE_SOURCE_DIR) / "tests/fuzz/seeds/ogg";
-  for (const char* name : {"codebook_65536_entries.ogg", "codebook_value_tables.ogg"}) {
+  for (const char* name : {"codebook_65536_entries.ogg", "codebook_value_tables.ogg",
+                           "residues_sharing_a_classbook.ogg", "comments.ogg"}) {
     auto* s = new COggStream();
     EXPECT_EQ(s->OpenA((seeds / name).c_str()), S_OK) << name;
     EXPECT_EQ(Read(s, 4096).size(), 4096u) << name;

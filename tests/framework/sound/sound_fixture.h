@@ -1,5 +1,6 @@
 // A fixture for the sound functions: a folder of sound files, the sound error boxes collected
-// instead of shown, and the sound system set up over SDL's dummy or disk audio driver.
+// instead of shown, and the sound system set up over SDL's dummy audio driver or over the mixer
+// rendered by the test.
 #pragma once
 
 #include <gtest/gtest.h>
@@ -56,26 +57,42 @@ class SoundTest : public ::testing::Test {
   }
   void TearDown() override {
     ReleaseSound();
+    compat::Mixer::Instance().SetOfflineForTesting(false);
     compat::SetClockForTesting(nullptr);
     compat::SetMessageBoxHookForTesting(nullptr);
     g_SoundSystemOn = true;
     std::filesystem::remove_all(folder);
   }
 
-  // Starts sound over `driver` ("dummy", or "disk" recording into output).
+  // Starts sound over SDL's audio driver `driver`, or over no device at all for "offline": the
+  // test renders the mix (RenderTo) and the game's clock is `clock`.
   void Start(const char* driver) {
-    if (std::string(driver) == "disk") {
-      UseDiskAudio(output(), -1);
+    if (std::string(driver) == "offline") {
+      compat::SetClockForTesting(&clock);
+      compat::Mixer::Instance().SetOfflineForTesting(true);
     } else {
       setenv("SDL_AUDIODRIVER", driver, 1);
     }
     InitSound(nullptr);
   }
-  std::filesystem::path output() const { return folder / "mix.raw"; }
+  // Offline: renders the mix up to the mixer's clock `frame` into `mix`; the game's clock moves
+  // on as much, so that the time the game sees is the time it heard.
+  bool RenderTo(std::uint64_t frame) {
+    const std::uint64_t from = Now();
+    const bool rendered = sound_test::RenderTo(frame, mix);
+    clock.now += Microseconds(Now()) - Microseconds(from);
+    return rendered;
+  }
   std::string File(const std::string& name) const { return (folder / name).string(); }
 
   std::filesystem::path folder;
   StillClock clock;  // behind the time functions once a test installs it
+  Recording mix;     // what was rendered offline, from the moment sound started
+
+ private:
+  static LONGLONG Microseconds(std::uint64_t frames) {
+    return static_cast<LONGLONG>(frames * 1000000 / compat::kMixRate);
+  }
 };
 
 }  // namespace sound_test

@@ -1,7 +1,5 @@
 // The sound functions: slot hand-out, the 50 ms rule, music slots, failures and what happens
 // once sound could not be started.
-#include <thread>
-
 #include "framework/sound/dmusic.h"
 #include "framework/sound/dmusic_sound.h"
 #include "framework/sound/dmusic_vorbis.h"
@@ -14,10 +12,13 @@ using sound_test::SoundTest;
 
 using sound_test::kEndless;
 
-void WaitRealMs(int ms) { std::this_thread::sleep_for(std::chrono::milliseconds(ms)); }
+// Mixes `seconds` more while the game's clock stands still.
+bool MixOnly(double seconds, sound_test::Recording& mix) {
+  return sound_test::RenderTo(sound_test::Now() + sound_test::Seconds(seconds), mix);
+}
 
 TEST_F(SoundTest, EffectSlotsOneToNineteenAreHandedOutAndReused) {
-  Start("dummy");
+  Start("offline");  // no sound ends on its own while the test runs
   ASSERT_TRUE(g_SoundSystemOn);
   sound_test::WriteConstantWav(File("hum.wav"), 1000, 0.1);
   for (int expected = 1; expected <= 19; ++expected)
@@ -36,13 +37,12 @@ TEST_F(SoundTest, EffectSlotsOneToNineteenAreHandedOutAndReused) {
 }
 
 TEST_F(SoundTest, ASoundCountsAsPlayingForItsFirst50Ms) {
-  compat::SetClockForTesting(&clock);
-  Start("dummy");
+  Start("offline");
   sound_test::WriteConstantWav(File("tick.wav"), 1000, 0.005);
   sound_test::WriteConstantWav(File("hum.wav"), 1000, 0.1);
 
   EXPECT_EQ(PlayEffect(File("tick.wav").c_str(), 0, 0), 1);
-  WaitRealMs(200);  // the 5 ms tick has long ended, but by the game's clock no time has passed
+  ASSERT_TRUE(MixOnly(0.2, mix));  // the 5 ms tick has long ended, but by the game's clock no time has passed
   EXPECT_EQ(PlayEffect(File("tick.wav").c_str(), 0, 0), 2);
   clock.Advance(51);
   EXPECT_EQ(PlayEffect(File("tick.wav").c_str(), 0, 0), 1);
@@ -60,7 +60,7 @@ TEST_F(SoundTest, ASoundCountsAsPlayingForItsFirst50Ms) {
   sound_test::WriteOggFile(File("blip.ogg"), 1, 22050, 200, 440, 0.5);
   sound_test::WriteOggFile(File("other.ogg"), 1, 22050, 200, 440, 0.5);
   EXPECT_EQ(LoadAndPlayMusic(File("blip.ogg").c_str(), 0, 1.0f), 0);
-  WaitRealMs(200);
+  ASSERT_TRUE(MixOnly(0.2, mix));
   EXPECT_EQ(LoadMusic(File("other.ogg").c_str()), 1);
   clock.Advance(51);
   EXPECT_EQ(LoadMusic(File("other.ogg").c_str()), 0);
@@ -103,7 +103,7 @@ TEST_F(SoundTest, EverythingIsQuietAfterInitSoundFailed) {
 }
 
 TEST_F(SoundTest, AnEffectThatCannotBeLoadedIsReportedOnceAndItsSlotStaysUsable) {
-  Start("dummy");
+  Start("offline");
   sound_test::WriteBytes(File("broken.wav"), "RIFF....WAVEdata");
   sound_test::WriteBytes(File("tune.mid"), "MThd\0\0\0\x06\0\0\0\x01\0\x60");
   sound_test::WriteConstantWav(File("good.wav"), 1000, 0.1);

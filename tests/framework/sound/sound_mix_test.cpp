@@ -1,5 +1,5 @@
-// What the player hears: effects and music through the sound functions, recorded by SDL's disk
-// audio driver in real time.
+// What the player hears: effects and music through the sound functions, the mix rendered by the
+// test.
 #include <cmath>
 
 #include "compat/dmusic/mixer.h"
@@ -11,7 +11,6 @@ using sound_test::Decibels;
 using sound_test::Recording;
 using sound_test::Seconds;
 using sound_test::SoundTest;
-using sound_test::WaitForClock;
 
 using sound_test::kEndless;
 using sound_test::Now;
@@ -24,7 +23,7 @@ std::uint64_t Reaches(const Recording& mix, std::uint64_t from, double level) {
 }
 
 TEST_F(SoundTest, EffectsAndMusicAreHeardAsPlayed) {
-  Start("disk");
+  Start("offline");
   ASSERT_TRUE(g_SoundSystemOn);
   sound_test::WriteConstantWav(File("level.wav"), 16000, 0.2);
   // A 440 Hz sine at half of full scale, a quarter of a second long: it must loop to go on.
@@ -34,23 +33,22 @@ TEST_F(SoundTest, EffectsAndMusicAreHeardAsPlayed) {
   // An effect at full volume, then one at -48 dB.
   std::uint64_t loud = Now();
   ASSERT_GT(PlayEffect(File("level.wav").c_str(), 0, 0), 0);
-  ASSERT_TRUE(WaitForClock(loud + Seconds(0.3)));
+  ASSERT_TRUE(RenderTo(loud + Seconds(0.3)));
   std::uint64_t soft = Now();
   ASSERT_GT(PlayEffect(File("level.wav").c_str(), 0, -4800), 0);
-  ASSERT_TRUE(WaitForClock(soft + Seconds(0.3)));
+  ASSERT_TRUE(RenderTo(soft + Seconds(0.3)));
 
   // Endless music, silent at first, faded in over 1000 ms, then stopped.
   int slot = LoadAndPlayMusic(File("tune.ogg").c_str(), kEndless, 0.0f);
   ASSERT_EQ(slot, 0);
-  ASSERT_TRUE(WaitForClock(Now() + Seconds(0.2)));
+  ASSERT_TRUE(RenderTo(Now() + Seconds(0.2)));
   std::uint64_t fade = Now();
   SetMusicVolume(slot, 1.0f, 1000);
-  ASSERT_TRUE(WaitForClock(fade + Seconds(1.6)));
+  ASSERT_TRUE(RenderTo(fade + Seconds(1.6)));
   StopMusic(slot);
   std::uint64_t stopped = Now();
-  ASSERT_TRUE(WaitForClock(stopped + Seconds(0.3)));
+  ASSERT_TRUE(RenderTo(stopped + Seconds(0.3)));
   ReleaseSound();
-  Recording mix = Recording::Read(output());
   ASSERT_GT(mix.Frames(), stopped);
 
   std::uint64_t first = mix.FirstSound(loud);

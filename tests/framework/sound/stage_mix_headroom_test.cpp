@@ -1,15 +1,17 @@
-// The data tree's own sounds through the sound functions, recorded by SDL's disk audio driver in
-// real time: each stage's music with the base alarm over it, as a stage plays them (the warning
-// sounds twice, a second apart), and the busiest moments of a recorded play leave the mix
-// unclipped.
+// The data tree's own sounds through the sound functions, the mix rendered by the test: each
+// stage's music with the base alarm over it, as a stage plays them (the warning sounds twice, a
+// second apart), and the busiest moments of a recorded play, as played and with the sounds
+// falling together in many other ways, never reach full scale.
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <iterator>
+#include <random>
 #include <string>
 #include <vector>
 
+#include "compat/dmusic/limiter.h"
 #include "compat/dmusic/mixer.h"
 #include "framework/sound/sound_fixture.h"
 
@@ -18,7 +20,6 @@ namespace {
 using sound_test::Recording;
 using sound_test::Seconds;
 using sound_test::SoundTest;
-using sound_test::WaitForClock;
 
 using sound_test::kEndless;
 using sound_test::Now;
@@ -27,8 +28,13 @@ std::string DataSound(const std::string& name) {
   return (std::filesystem::path(BRISVANE_GAME_DIR) / "data" / "sound" / name).string();
 }
 
+void PrintLimiter(const compat::Mixer::LimiterCounters& limiter) {
+  std::printf("  limiter: %llu frames attenuated, deepest %.2f dB\n",
+              static_cast<unsigned long long>(limiter.attenuatedFrames), limiter.deepestDb);
+}
+
 TEST_F(SoundTest, StageMusicUnderTheAlarmNeverClips) {
-  Start("disk");
+  Start("offline");
   ASSERT_TRUE(g_SoundSystemOn);
   struct Span {
     std::uint64_t from, to;
@@ -37,18 +43,18 @@ TEST_F(SoundTest, StageMusicUnderTheAlarmNeverClips) {
   for (char piece = 'a'; piece <= 'e'; ++piece) {
     const int slot = LoadAndPlayMusic(DataSound(std::string("stage_") + piece + ".ogg").c_str(), kEndless, 1.0f);
     ASSERT_GE(slot, 0);
-    ASSERT_TRUE(WaitForClock(Now() + Seconds(0.2)));
+    ASSERT_TRUE(RenderTo(Now() + Seconds(0.2)));
     for (int ring = 0; ring < 2; ++ring) {
       const std::uint64_t from = Now();
       ASSERT_GT(PlayEffect(DataSound("warning.wav").c_str(), 0, 0), 0);
-      ASSERT_TRUE(WaitForClock(from + Seconds(1.0)));
-      alarms.push_back({from, from + Seconds(0.8)});
+      ASSERT_TRUE(RenderTo(from + Seconds(1.0)));
+      alarms.push_back({from + compat::Limiter::kDelayFrames, from + compat::Limiter::kDelayFrames + Seconds(0.8)});
     }
     StopMusic(slot);
-    ASSERT_TRUE(WaitForClock(Now() + Seconds(0.1)));
+    ASSERT_TRUE(RenderTo(Now() + Seconds(0.1)));
   }
+  const compat::Mixer::LimiterCounters limiter = compat::Mixer::Instance().LimiterStats();
   ReleaseSound();
-  Recording mix = Recording::Read(output());
   ASSERT_GT(mix.Frames(), alarms.back().to);
 
   long clipped = 0;
@@ -62,8 +68,12 @@ TEST_F(SoundTest, StageMusicUnderTheAlarmNeverClips) {
     }
   }
   std::printf("music under the alarm: %ld clipped samples, loudest %d of 32767\n", clipped, loudest);
+  PrintLimiter(limiter);
   EXPECT_EQ(clipped, 0);
   EXPECT_GT(loudest, 8000) << "the music and the alarm are heard";
+  // The alarm sounds for minutes in a stage: it must leave the limiter alone, which would
+  // otherwise pull the music down every time it rings.
+  EXPECT_EQ(limiter.attenuatedFrames, 0u);
 }
 
 // Counts the recording's samples at full scale; `loudest` gets the largest magnitude.
@@ -101,29 +111,96 @@ const Cue kBusyPlay[] = {
     {398, "dokan.wav"}, {401, "dokan.wav"}, {405, "dokan.wav"}, {405, "shot.wav"}, {406, "bomb.wav"},
 };
 
-TEST_F(SoundTest, TheBusiestMomentsOfPlayNeverClip) {
-  Start("disk");
-  ASSERT_TRUE(g_SoundSystemOn);
-  const std::uint64_t start = Now();
+// A sound started at a frame of the mix.
+struct Timed {
+  std::uint64_t at;
+  const char* sound;
+};
+
+bool IsMusic(const char* sound) { return std::string(sound).ends_with(".ogg"); }
+
+// Starts each sound at its frame (in order), music replacing the music before it, rendering the
+// mix up to it with `renderTo`, and 1.5 s past the last. Returns how many effects found every
+// slot playing (the game drops those).
+template <class RenderTo>
+int PlayCues(const std::vector<Timed>& cues, RenderTo renderTo) {
   int music = -1;
-  for (const Cue& cue : kBusyPlay) {
-    ASSERT_TRUE(WaitForClock(start + Seconds(cue.frame / 60.0)));
-    if (std::string(cue.sound).ends_with(".ogg")) {
+  int refused = 0;
+  for (const Timed& cue : cues) {
+    if (!renderTo(cue.at)) {
+      ADD_FAILURE() << "the mix was not rendered";
+      return refused;
+    }
+    if (IsMusic(cue.sound)) {
       if (music >= 0) StopMusic(music);
       music = LoadAndPlayMusic(DataSound(cue.sound).c_str(), kEndless, 1.0f);
-      ASSERT_GE(music, 0) << cue.sound;
-    } else {
-      ASSERT_GT(PlayEffect(DataSound(cue.sound).c_str(), 0, 0), 0) << cue.sound;
+      EXPECT_GE(music, 0) << cue.sound;
+    } else if (PlayEffect(DataSound(cue.sound).c_str(), 0, 0) <= 0) {
+      ++refused;
     }
   }
-  ASSERT_TRUE(WaitForClock(Now() + Seconds(1.5)));
-  ReleaseSound();
-  const Recording mix = Recording::Read(output());
-  ASSERT_GT(mix.Frames(), Seconds(std::end(kBusyPlay)[-1].frame / 60.0));
+  EXPECT_TRUE(renderTo(Now() + Seconds(1.5)));
+  return refused;
+}
+
+TEST_F(SoundTest, TheBusiestMomentsOfPlayNeverClip) {
+  std::vector<Timed> cues;
+  for (const Cue& cue : kBusyPlay) cues.push_back({Seconds(cue.frame / 60.0), cue.sound});
+  std::vector<Recording> runs;
+  for (int run = 0; run < 2; ++run) {
+    Start("offline");
+    ASSERT_TRUE(g_SoundSystemOn);
+    EXPECT_EQ(PlayCues(cues, [this](std::uint64_t frame) { return RenderTo(frame); }), 0);
+    ASSERT_GT(mix.Frames(), cues.back().at);
+    int loudest = 0;
+    const long clipped = ClippedSamples(mix, &loudest);
+    std::printf("busiest play: %ld clipped samples, loudest %d of 32767\n", clipped, loudest);
+    PrintLimiter(compat::Mixer::Instance().LimiterStats());
+    EXPECT_EQ(clipped, 0);
+    ReleaseSound();
+    runs.push_back(std::move(mix));
+    mix = {};
+  }
+  EXPECT_TRUE(runs[0].samples == runs[1].samples) << "the same play mixes to the same samples";
+}
+
+// The same moments with the effects moved against the music by up to two seconds either way and
+// each sound by up to three frames of play more, at many draws: however the sounds fall
+// together, the limiter keeps the mix below full scale.
+TEST_F(SoundTest, TheBusiestMomentsOfPlayNeverClipWhereverTheSoundsFall) {
+  std::mt19937 random(20240611);
+  std::uniform_int_distribution<int> shift(-120, 120);  // frames of play, 60 a second
+  std::uniform_int_distribution<int> jitter(-3, 3);
   int loudest = 0;
-  const long clipped = ClippedSamples(mix, &loudest);
-  std::printf("busiest play: %ld clipped samples, loudest %d of 32767\n", clipped, loudest);
+  long clipped = 0;
+  int refused = 0;
+  int limited = 0;
+  double deepestDb = 0;
+  for (int draw = 0; draw < 40; ++draw) {
+    const int effectShift = shift(random);
+    std::vector<Timed> cues;
+    for (const Cue& cue : kBusyPlay) {
+      const int frame = 120 + cue.frame + jitter(random) + (IsMusic(cue.sound) ? 0 : effectShift);
+      cues.push_back({Seconds(std::max(frame, 0) / 60.0), cue.sound});
+    }
+    std::stable_sort(cues.begin(), cues.end(), [](const Timed& a, const Timed& b) { return a.at < b.at; });
+    Start("offline");
+    ASSERT_TRUE(g_SoundSystemOn);
+    refused += PlayCues(cues, [this](std::uint64_t frame) { return RenderTo(frame); });
+    const compat::Mixer::LimiterCounters limiter = compat::Mixer::Instance().LimiterStats();
+    ReleaseSound();
+    int loudestOfDraw = 0;
+    clipped += ClippedSamples(mix, &loudestOfDraw);
+    loudest = std::max(loudest, loudestOfDraw);
+    limited += limiter.attenuatedFrames > 0;
+    deepestDb = std::min(deepestDb, limiter.deepestDb);
+    mix = {};
+  }
+  std::printf("busiest play, 40 draws: %ld clipped samples, loudest %d of 32767, %d effects refused\n", clipped,
+              loudest, refused);
+  std::printf("  limiter: acted in %d draws, deepest %.2f dB\n", limited, deepestDb);
   EXPECT_EQ(clipped, 0);
+  EXPECT_LE(loudest, compat::Limiter::kCeiling);
 }
 
 }  // namespace
