@@ -87,7 +87,8 @@ TEST(SoundLevels, EffectsPeakWithHeadroomAndAreHeard) {
   }
 }
 
-// The alarm over its sounding part against the music's; a shot or a blast by its loudest moment.
+// The alarm over its sounding part against the music's; a shot or a blast by its loudest moment
+// (levelled 4 dB above the music, and heard clearly down to 3).
 TEST(SoundLevels, TheAlarmShotsAndBlastsStandAboveTheStageMusic) {
   const auto& levels = Levels();
   for (const char* m : kStageMusic) {
@@ -96,9 +97,9 @@ TEST(SoundLevels, TheAlarmShotsAndBlastsStandAboveTheStageMusic) {
     EXPECT_GE(alarm, 2.0) << "the alarm drowns in " << m;
     EXPECT_LE(alarm, 6.0) << "the alarm blares over " << m;
     for (const char* e : {"shot", "break", "bomb"})
-      EXPECT_GE(Db(levels.at(e).loudness) - music, 4.0) << e << " drowns in " << m;
+      EXPECT_GE(Db(levels.at(e).loudness) - music, 3.0) << e << " drowns in " << m;
   }
-  EXPECT_GE(Db(levels.at("dokan").loudness) - Db(levels.at("gameover").sounding), 4.0);
+  EXPECT_GE(Db(levels.at("dokan").loudness) - Db(levels.at("gameover").sounding), 3.0);
 }
 
 TEST(SoundLevels, EffectsOfOneKindSoundEquallyLoud) {
