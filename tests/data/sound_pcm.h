@@ -1,7 +1,8 @@
 // Reading the generated sounds back as float samples in -1..1 (16-bit PCM WAV and Ogg Vorbis),
-// and the level figures the sound checks compare: peak, root mean square, and loudness as the
-// root mean square of the loudest short window, so that a click and a long drone of like
-// loudness measure alike whatever silence surrounds them.
+// and the level figures the sound checks compare: peak, root mean square, the root mean square
+// of the sounding part (a piece of music's level without its silences and dying ring-out), and
+// loudness as the root mean square of the loudest short window, so that a click and a long drone
+// of like loudness measure alike whatever silence surrounds them.
 #pragma once
 
 #include <vorbis/vorbisfile.h>
@@ -75,6 +76,7 @@ inline Pcm ReadOgg(const std::string& path) {
 struct Level {
   double peak = 0;      // largest magnitude
   double rms = 0;       // over the whole file
+  double sounding = 0;  // over the 100 ms blocks at or above -40 dBFS
   double loudness = 0;  // root mean square of the loudest 50 ms
 };
 
@@ -100,6 +102,18 @@ inline Level Measure(const Pcm& p) {
     const double w = std::max(0.0, energy[from + window] - energy[from]);
     l.loudness = std::max(l.loudness, std::sqrt(w / static_cast<double>(window * p.channels)));
   }
+  const size_t block = std::max<size_t>(1, static_cast<size_t>(p.rate / 10));
+  double kept = 0;
+  size_t keptFrames = 0;
+  for (size_t from = 0; from < frames; from += block) {
+    const size_t to = std::min(frames, from + block);
+    const double e = std::max(0.0, energy[to] - energy[from]);
+    if (e / static_cast<double>((to - from) * p.channels) >= 1e-4) {
+      kept += e;
+      keptFrames += to - from;
+    }
+  }
+  if (keptFrames > 0) l.sounding = std::sqrt(kept / static_cast<double>(keptFrames * p.channels));
   return l;
 }
 

@@ -322,7 +322,7 @@ TEST(StageSounds, StageMusicDecodesAndLoopsWithoutASeam) {
       for (size_t i = from * channels; i < to * channels; ++i) sum += s[i] * s[i];
       return std::sqrt(sum / ((to - from) * channels));
     };
-    // Music peaks at about 0.28 of full scale (the effects' headroom): these are a quiet passage.
+    // Music sounds at about 0.13 of full scale (-18 dBFS): these are a quiet passage.
     EXPECT_GT(rms(frames / 2 - 4410, frames / 2 + 4410), 0.01) << path;
     EXPECT_GT(rms(frames - 4410, frames), 0.005) << path << " fades out instead of looping";
     EXPECT_LT(LoopSeam(s, channels), 6.0) << path << " clicks where it repeats";

@@ -8,6 +8,9 @@
 #include <map>
 #include <sstream>
 #include <stdexcept>
+#include <utility>
+
+#include "core/mastering.h"
 
 namespace datagen {
 namespace {
@@ -420,13 +423,10 @@ std::vector<float> Render(const Song& song) {
     left.swap(outL);
     right.swap(outR);
   }
-  float peak = 1e-6f;
-  for (size_t i = 0; i < total; ++i) peak = std::max({peak, std::fabs(left[i]), std::fabs(right[i])});
-  const float gain = kMusicPeak / peak;  // the mix's headroom for the effects over it
   std::vector<float> out(total * 2);
   for (size_t i = 0; i < total; ++i) {
-    out[2 * i] = left[i] * gain;
-    out[2 * i + 1] = right[i] * gain;
+    out[2 * i] = left[i];
+    out[2 * i + 1] = right[i];
   }
   if (!song.loop) {
     // A short fade at the very end of the ring-out.
@@ -437,7 +437,7 @@ std::vector<float> Render(const Song& song) {
       out[2 * (total - 1 - i) + 1] *= k;
     }
   }
-  return out;
+  return Mastered(std::move(out), 2, song.rate, song.loop, kMusicLevel);
 }
 
 Bytes EncodeOgg(const std::vector<float>& pcm, int channels, int rate, float quality, int serial) {

@@ -1,9 +1,10 @@
 // The music sequencer and the Ogg Vorbis encoder.
 //
 // A Song is a tempo, a length in beats and tracks of notes for built-in instruments. Render()
-// mixes it to stereo at the music's peak (core/synth_levels.h); a looping song wraps every tail (note releases, echo) round to its start,
-// so the last sample leads straight into the first and the file loops seamlessly. A song that
-// plays once gets `tailBeats` of ring-out after its length. EncodeOgg() writes Ogg Vorbis with a
+// mixes it to stereo and masters it to the music's level (core/synth_levels.h, core/mastering.h);
+// a looping song wraps every tail (note releases, echo, the limiter's look-ahead) round to its
+// start, so the last sample leads straight into the first and the file loops seamlessly. A song
+// that plays once gets `tailBeats` of ring-out after its length. EncodeOgg() writes Ogg Vorbis with a
 // fixed stream serial number and fixed settings, so the bytes are the same on every run.
 //
 // Writing music:

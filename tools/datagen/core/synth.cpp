@@ -84,14 +84,6 @@ void MixInto(Samples& into, const Samples& s, size_t offset, float gain) {
   for (size_t i = 0; i < s.size(); ++i) into[offset + i] += s[i] * gain;
 }
 
-Samples Normalized(Samples s, float peak) {
-  float m = 0;
-  for (float v : s) m = std::max(m, std::fabs(v));
-  if (m > 0)
-    for (float& v : s) v *= peak / m;
-  return s;
-}
-
 float Loudness(const Samples& s, int rate, float window) {
   const size_t n = std::min(s.size(), std::max<size_t>(1, static_cast<size_t>(window * static_cast<float>(rate))));
   double sum = 0, loudest = 0;
@@ -103,12 +95,13 @@ float Loudness(const Samples& s, int rate, float window) {
   return n == 0 ? 0.0f : static_cast<float>(std::sqrt(std::max(0.0, loudest) / static_cast<double>(n)));
 }
 
-Samples Levelled(Samples s, int rate, float loudness) {
+Samples Levelled(Samples s, int rate, float loudnessDb) {
   float peak = 0;
   for (float v : s) peak = std::max(peak, std::fabs(v));
   const float now = Loudness(s, rate);
   if (now <= 0 || peak <= 0) return s;
-  const float gain = std::min(loudness / now, kEffectPeakLimit / peak);
+  auto gain_of = [](float db) { return std::pow(10.0f, db / 20.0f); };
+  const float gain = std::min(gain_of(loudnessDb) / now, gain_of(kEffectPeakLimitDb) / peak);
   for (float& v : s) v *= gain;
   return s;
 }

@@ -58,12 +58,11 @@ void HighPass(Samples& s, int rate, float cutoffHz);  // one pole
 template <typename Fn>
 void SweepLowPass(Samples& s, int rate, float resonance, Fn cutoff);
 void MixInto(Samples& into, const Samples& s, size_t offset, float gain = 1.0f);
-Samples Normalized(Samples s, float peak);
 // The root mean square of the loudest `window` seconds (all of `s` when shorter).
 float Loudness(const Samples& s, int rate, float window = 0.05f);
-// Scaled to `loudness` (see Loudness), but never to a peak above kEffectPeakLimit: a sound too
-// peaky for its loudness comes out quieter instead of clipping in the mix.
-Samples Levelled(Samples s, int rate, float loudness);
+// Scaled to `loudnessDb` dBFS (see Loudness), but never to a peak above kEffectPeakLimitDb: a
+// sound too peaky for its loudness comes out quieter instead of reaching into the mix's headroom.
+Samples Levelled(Samples s, int rate, float loudnessDb);
 void FadeEdges(Samples& s, int rate, float inSeconds, float outSeconds);
 // Joins the end smoothly to the start over `seconds` (for endlessly repeated effects).
 Samples LoopCrossfaded(const Samples& s, int rate, float seconds);

@@ -1,32 +1,37 @@
-// The levels of the generated sounds.
+// The levels of the generated sounds, in dBFS.
 //
-// The game's mixer plays effects and music at full volume and sums them, clipping the sum; the
-// data leaves the headroom. Music is brought to one peak, and no effect peaks above its limit,
-// so the loudest music under the loudest effect stays well below full scale (Vorbis may
-// overshoot the music's peak by a few hundredths). Play sums more than that: two alarms
-// overlap with a volley of explosions and shots, the fallen base goes up in a string of blasts.
-// With the music at 0.4 and effects up to 0.5 such moments of a stage played in real time still
-// clipped, so the whole set sits 3 dB lower.
+// The game's mixer plays effects and music at full volume and sums them; a limiter on its output
+// keeps the sum within full scale, acting only where the sum passes its threshold. The data is
+// levelled for the player: every piece of music equally loud over its sounding part, at the
+// loudness players expect of a game, and the effects a few decibels above it, with their peaks
+// well below full scale. Play sums many effects at once (a besieged base hears about four shots
+// and blasts a second, often two together): shots and explosions at -12 dBFS had the limiter
+// acting a quarter of such a stage, down to -6 dB; at -14 dBFS, a tenth of it, mostly by less
+// than half a decibel.
 //
 // Effects of one kind play equally loud: each is scaled to its kind's loudness, the root mean
 // square of its loudest 50 ms (so that a click and a drone compare fairly). A kind's loudness is
 // set so that its peakiest member still fits under the peak limit.
 #pragma once
 
+#include "core/mastering.h"
+
 namespace datagen {
 
-constexpr float kMusicPeak = 0.28f;
-constexpr float kEffectPeakLimit = 0.35f;
+// Music: -18 dBFS over the sounding part, limited a little below full scale; Vorbis overshoots
+// the encoded peak by a few tenths of a decibel.
+constexpr MasteringTarget kMusicLevel{-18.0f, -2.0f};
+constexpr float kEffectPeakLimitDb = -3.0f;
 
 namespace loudness {
-constexpr float kSteps = 0.063f;       // walk, walk2, water, snow
-constexpr float kShots = 0.133f;       // shot, vanish
-constexpr float kExplosions = 0.126f;  // break, bomb, dokan
-constexpr float kClicks = 0.063f;      // pause, click, clock
-constexpr float kCues = 0.119f;        // start, getitem, 1up, powdown
-constexpr float kEngines = 0.14f;      // bengine0, bengine1
-constexpr float kAlarm = 0.224f;       // warning
-constexpr float kSwish = 0.112f;       // swing
+constexpr float kSteps = -18.0f;       // walk, walk2, water, snow
+constexpr float kShots = -14.0f;       // shot, vanish
+constexpr float kExplosions = -14.0f;  // break, bomb, dokan
+constexpr float kClicks = -18.5f;      // pause, click, clock
+constexpr float kCues = -13.0f;        // start, getitem, 1up, powdown
+constexpr float kEngines = -16.0f;     // bengine0, bengine1
+constexpr float kAlarm = -13.0f;       // warning: about 4 dB above the stage music
+constexpr float kSwish = -14.0f;       // swing
 }  // namespace loudness
 
 }  // namespace datagen

@@ -6,6 +6,7 @@
 #include <utility>
 #include <vector>
 
+#include "core/mastering.h"
 #include "core/music.h"
 #include "core/registry.h"
 
@@ -46,13 +47,13 @@ Bytes NoiseBurst() {
   for (size_t i = 0; i < n; ++i) {
     const float t = static_cast<float>(i) / static_cast<float>(n);
     const float wobble = 0.75f + 0.25f * std::sin(2 * 3.14159265f * 6 * t);
-    const float crackle = rng.Uniform() < 0.002f ? rng.Signed() * 2.0f : 0.0f;
+    const float crackle = rng.Uniform() < 0.002f ? rng.Signed() : 0.0f;
     lpL += 0.5f * (rng.Signed() - lpL);
     lpR += 0.5f * (rng.Signed() - lpR);
     pcm[2 * i] = (lpL * wobble + crackle) * 0.45f;
     pcm[2 * i + 1] = (lpR * wobble + crackle) * 0.45f;
   }
-  return EncodeOgg(Normalized(std::move(pcm), kMusicPeak), 2, rate, kQuality);
+  return EncodeOgg(Mastered(std::move(pcm), 2, rate, true, kMusicLevel), 2, rate, kQuality);
 }
 
 // The opening: mysterious, then gathering, then bold; 64 beats at 96 and a short ring-out.
