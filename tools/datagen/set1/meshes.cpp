@@ -1,5 +1,6 @@
 // The meshes of the screens: the three forms of the opening's wand, the title emblem, the sky
 // and the ending's dancing robot, with the sky's texture.
+#include <algorithm>
 #include <cmath>
 #include <functional>
 #include <string>
@@ -105,30 +106,58 @@ XFile Sky() {
   return SingleMesh("Sky", Inverted(Sphere(300.0f, 32, 16)), {m});
 }
 
+// sRGB channels (as a screen shows them) to linear light and back.
+float ToLinear(float v) { return v <= 0.04045f ? v / 12.92f : std::pow((v + 0.055f) / 1.055f, 2.4f); }
+float FromLinear(float v) { return v <= 0.0031308f ? v * 12.92f : 1.055f * std::pow(v, 1.0f / 2.4f) - 0.055f; }
+
+// Relative luminance of a colour.
+float Luminance(Color c) { return 0.2126f * ToLinear(c.r) + 0.7152f * ToLinear(c.g) + 0.0722f * ToLinear(c.b); }
+
+// Softly limits a colour's luminance to below `limit`, keeping its hue: luminance above `knee`
+// is bent over towards the limit rather than cut off, so that light clouds keep their shape.
+Color Limited(Color c, float knee, float limit) {
+  const float l = Luminance(c);
+  if (l <= knee) return c;
+  const float k = (knee + (limit - knee) * std::tanh((l - knee) / (limit - knee))) / l;
+  return {FromLinear(ToLinear(c.r) * k), FromLinear(ToLinear(c.g) * k), FromLinear(ToLinear(c.b) * k), 1};
+}
+
+// The sky's picture: a deep clear blue, lighter down towards the horizon, with long soft clouds
+// that thin out into the haze, and dark hills and land below the horizon. The opening adds its
+// white captions over the band from just below the horizon to about 20 degrees up, where nothing
+// can make them lighter than white, and the stages look at the same band: no texel is lighter
+// than a luminance of 0.15, so that white reads at 5 : 1 or better over any of it.
 Bytes SkyPicture() {
   const int w = 512, h = 256;
+  constexpr float kKnee = 0.11f, kLimit = 0.147f;  // below 0.15 after rounding to 8 bits
   Canvas c(w, h);
   c.Shade([&](int x, int y, Color) {
     const float u = (static_cast<float>(x) + 0.5f) / w, v = (static_cast<float>(y) + 0.5f) / h;
     if (v < 0.5f) {
-      const float t = v / 0.5f;  // 0 zenith .. 1 horizon
-      Color col = look::Mix({0.12f, 0.32f, 0.82f, 1}, {0.55f, 0.8f, 1.0f, 1}, std::pow(t, 1.6f));
-      col = look::Mix(col, {0.88f, 0.95f, 1.0f, 1}, std::pow(t, 8.0f) * 0.8f);
-      // Clouds: a band above the horizon, thinning towards the zenith.
-      const float n = look::Fractal(u * 16, v * 20, 16, 5, 5);
-      const float band = std::clamp((t - 0.25f) / 0.3f, 0.0f, 1.0f) * std::clamp((0.97f - t) / 0.1f, 0.0f, 1.0f);
-      const float cloud = std::clamp((n - 0.52f) * 4.0f, 0.0f, 1.0f) * band;
-      const float shade = 0.85f + 0.15f * look::Fractal(u * 32 + 3, v * 40, 32, 9, 3);
-      return look::Mix(col, {shade, shade, shade + 0.03f, 1}, cloud * 0.9f);
+      const float up = 1.0f - v / 0.5f;  // 0 horizon .. 1 zenith
+      const Color horizon{0.3f, 0.42f, 0.8f, 1}, low{0.18f, 0.34f, 0.84f, 1}, high{0.1f, 0.22f, 0.66f, 1},
+          zenith{0.03f, 0.07f, 0.3f, 1};
+      Color col = up < 0.05f   ? look::Mix(horizon, low, up / 0.05f)
+                  : up < 0.3f ? look::Mix(low, high, (up - 0.05f) / 0.25f)
+                              : look::Mix(high, zenith, std::pow((up - 0.3f) / 0.7f, 0.7f));
+      // Clouds: long soft wisps, flattened towards the horizon; grey-violet, so that they show
+      // against the blue by their colour more than by their light.
+      const float squash = 0.3f + 0.7f * std::min(1.0f, up / 0.4f);
+      const float n = look::Fractal(u * 12, up * 16 / squash, 12, 5, 5);
+      const float band = std::clamp((up - 0.02f) / 0.08f, 0.0f, 1.0f) * std::clamp((0.7f - up) / 0.3f, 0.0f, 1.0f);
+      const float cloud = std::clamp((n - 0.45f) * 3.0f, 0.0f, 1.0f) * band;
+      const float shade = 0.88f + 0.12f * look::Fractal(u * 32 + 3, up * 40, 32, 9, 3);
+      col = look::Mix(col, {0.52f * shade, 0.53f * shade, 0.84f * shade, 1}, cloud * 0.9f);
+      return Limited(col, kKnee, kLimit);
     }
-    // Below the horizon: distant hills in haze, then land fading into a deep blue-green.
+    // Below the horizon: hills in the haze, then land fading into a deep blue-green.
     const float t = (v - 0.5f) / 0.5f;
     const float hill = 0.03f + 0.05f * look::Fractal(u * 12, 0.5f, 12, 21, 4);
-    if (t < hill) return look::Mix({0.55f, 0.72f, 0.8f, 1}, {0.35f, 0.55f, 0.55f, 1}, t / hill);
+    if (t < hill) return Limited(look::Mix({0.28f, 0.4f, 0.66f, 1}, {0.14f, 0.3f, 0.36f, 1}, t / hill), kKnee, kLimit);
     const float field = look::Fractal(u * 24, t * 12, 24, 33, 4);
-    Color land = look::Mix({0.32f, 0.55f, 0.42f, 1}, {0.12f, 0.28f, 0.3f, 1}, std::min(1.0f, t * 1.4f));
-    land = look::Mix(land, {0.45f, 0.62f, 0.35f, 1}, (field - 0.5f) * 0.6f + 0.1f);
-    return land;
+    Color land = look::Mix({0.16f, 0.36f, 0.3f, 1}, {0.05f, 0.16f, 0.18f, 1}, std::min(1.0f, t * 1.4f));
+    land = look::Mix(land, {0.26f, 0.42f, 0.22f, 1}, (field - 0.5f) * 0.6f + 0.1f);
+    return Limited(land, kKnee, kLimit);
   });
   return EncodeBmp(c);
 }
