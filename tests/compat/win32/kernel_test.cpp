@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "compat/win32/debug_output.h"
+#include "support/temp_path.h"
 
 namespace fs = std::filesystem;
 
@@ -192,20 +193,7 @@ TEST(InterlockedTest, CountsFromManyThreads) {
   EXPECT_EQ(count, 40000);
 }
 
-class ProcessTest : public ::testing::Test {
- protected:
-  void SetUp() override {
-    root_ = fs::temp_directory_path() / ("brisvane_process_" + std::to_string(getpid()));
-    fs::create_directories(root_);
-    old_ = fs::current_path();
-    fs::current_path(root_);
-  }
-  void TearDown() override {
-    fs::current_path(old_);
-    fs::remove_all(root_);
-  }
-  fs::path root_, old_;
-};
+using ProcessTest = ScratchFolderTest;
 
 TEST_F(ProcessTest, StartedProgramIsWaitedForWithItsArguments) {
   {

@@ -11,6 +11,7 @@
 #include <string>
 
 #include "compat/crt/full_path.h"
+#include "support/temp_path.h"
 
 namespace fs = std::filesystem;
 
@@ -23,21 +24,13 @@ std::string Repeat(const std::string& unit, std::size_t times) {
 }
 
 // A folder with data/xfile/mapparts/Parts001.x, the working directory while the test runs.
-class Paths : public ::testing::Test {
+class Paths : public ScratchFolderTest {
  protected:
   void SetUp() override {
-    root_ = fs::temp_directory_path() / ("brisvane_paths_test_" + std::to_string(::getpid()));
-    fs::remove_all(root_);
-    fs::create_directories(root_ / "data" / "xfile" / "mapparts");
-    std::fclose(std::fopen((root_ / "data" / "xfile" / "mapparts" / "Parts001.x").c_str(), "w"));
-    old_ = fs::current_path();
-    fs::current_path(root_);
+    ScratchFolderTest::SetUp();
+    fs::create_directories("data/xfile/mapparts");
+    std::fclose(std::fopen("data/xfile/mapparts/Parts001.x", "w"));
   }
-  void TearDown() override {
-    fs::current_path(old_);
-    fs::remove_all(root_);
-  }
-  fs::path root_, old_;
 };
 
 TEST_F(Paths, MatchesCaseAndSlashesComponentByComponent) {

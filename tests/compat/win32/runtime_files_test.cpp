@@ -6,6 +6,8 @@
 #include <filesystem>
 #include <string>
 
+#include "support/temp_path.h"
+
 namespace fs = std::filesystem;
 
 namespace {
@@ -18,23 +20,15 @@ std::string ReadAll(FILE* f) {
   return text;
 }
 
-class RuntimeFilesTest : public ::testing::Test {
+class RuntimeFilesTest : public ScratchFolderTest {
  protected:
   void SetUp() override {
-    root_ = fs::temp_directory_path() / ("brisvane_files_" + std::to_string(getpid()));
-    fs::remove_all(root_);
-    fs::create_directories(root_ / "data" / "Stage");
-    old_ = fs::current_path();
-    fs::current_path(root_);
+    ScratchFolderTest::SetUp();
+    fs::create_directories("data/Stage");
     FILE* f = ::compat_fopen("data/Stage/Stage01.dat", "wb");
     std::fputs("1,2\r\n3,4\r\nlone\rcr\r\r\nend\r", f);
     std::fclose(f);
   }
-  void TearDown() override {
-    fs::current_path(old_);
-    fs::remove_all(root_);
-  }
-  fs::path root_, old_;
 };
 
 TEST_F(RuntimeFilesTest, TextModeReadsCrLfAsLfThroughAWindowsStyleName) {
