@@ -72,12 +72,17 @@ int ToInt(const char* text) {
 
 bool IsPartNumber(int part) { return part >= 0 && part < kPartCount; }
 
+// Cuts the line end off the line: it is no part of any field.
+void CutLineEnd(char* line) {
+  std::size_t length = std::strlen(line);
+  while (length > 0 && (line[length - 1] == '\n' || line[length - 1] == '\r')) line[--length] = '\0';
+}
+
 // Part n's record from its line. Fields the line lacks keep their values from the line before
 // (`carried`, all 0 before the first record); the line end is no field, so a blank line repeats
 // the record before it.
 PartStatus ReadPartRecord(char* line, int carried[kRecordFields]) {
-  const std::size_t length = std::strlen(line);
-  if (length > 0 && line[length - 1] == '\n') line[length - 1] = '\0';
+  CutLineEnd(line);
   char* fields[kRecordFields];
   const int count = SplitFields(line, fields, kRecordFields);
   for (int i = 0; i < count; ++i) carried[i] = ToInt(fields[i]);
@@ -148,7 +153,7 @@ void LoadPartMeshes(const bool used[kPartCount]) {
 // Reads "name,x,z": the name is the text before the first comma; x and z must follow it, as
 // numbers of a point on the map.
 bool ReadEnemyLine(char* line, EnemyEntry* entry) {
-  line[std::strcspn(line, "\r\n")] = '\0';
+  CutLineEnd(line);
   char* comma = std::strchr(line, ',');
   if (!comma) return false;
   *comma = '\0';

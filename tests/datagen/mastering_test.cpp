@@ -99,7 +99,7 @@ TEST(Mastering, MasteredMeetsItsLoudnessUnderItsCeiling) {
   pcm.resize(pcm.size() + 2 * kRate, 0.0f);
   const std::vector<float> out = Mastered(pcm, 2, kRate, false, {-12.0f, -3.0f});
   EXPECT_NEAR(20 * std::log10(GatedRms(out, 2, kRate)), -12.0, 0.1);
-  EXPECT_LE(Peak(out), std::pow(10.0f, -3.0f / 20) + 1e-5f);
+  EXPECT_LE(Peak(out), datagen::DbToGain(-3.0f) + 1e-5f);
   EXPECT_EQ(Peak(std::vector<float>(out.end() - kRate, out.end())), 0.0f);
 }
 

@@ -58,15 +58,20 @@ class ScreenOnDevice : public ::testing::Test {
     g_SoundOn = true;
   }
 
+  // Draws every character once, as a frame's drawing does, without updating them.
+  static void DrawCharacters() {
+    if (g_DirectX9.BeginRender()) {
+      g_CharacterSystem->DrawAll();
+      g_DirectX9.EndRender();
+    }
+  }
+
   // One frame as the frame driver runs it, with the given keys held.
   void Frame(std::initializer_list<int> keys = {}) {
     for (int key : keys) compat::SetKeyDown(key, true);
     g_Input.GetStatus();
     g_CharacterSystem->UpdateAll();
-    if (g_DirectX9.BeginRender()) {
-      g_CharacterSystem->DrawAll();
-      g_DirectX9.EndRender();
-    }
+    DrawCharacters();
     g_CharacterSystem->Sweep();
     for (int key : keys) compat::SetKeyDown(key, false);
   }

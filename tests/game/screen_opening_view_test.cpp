@@ -100,10 +100,7 @@ class OpeningOnDevice : public ScreenOnDevice {
       g_CharacterSystem->UpdateAll();
       g_CharacterSystem->Sweep();
     }
-    if (g_DirectX9.BeginRender()) {
-      g_CharacterSystem->DrawAll();
-      g_DirectX9.EndRender();
-    }
+    DrawCharacters();
     return SavedScreen();
   }
 };

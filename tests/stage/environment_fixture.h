@@ -35,10 +35,7 @@ class EnvironmentOnDevice : public ScreenOnDevice {
 
   // Draws every character once, as the plain path does, without updating, and reads the picture.
   bmp::Image Picture() {
-    if (g_DirectX9.BeginRender()) {
-      g_CharacterSystem->DrawAll();
-      g_DirectX9.EndRender();
-    }
+    DrawCharacters();
     return SavedScreen();
   }
 

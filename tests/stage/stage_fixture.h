@@ -100,10 +100,7 @@ class StageTablesOnDevice : public ScreenOnDevice {
 
   // One drawn frame of every character.
   Picture DrawFrame() {
-    if (g_DirectX9.BeginRender()) {
-      g_CharacterSystem->DrawAll();
-      g_DirectX9.EndRender();
-    }
+    DrawCharacters();
     return ReadBackBuffer();
   }
 

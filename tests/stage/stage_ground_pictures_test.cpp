@@ -40,10 +40,7 @@ class StageGround : public StageOnDevice {
   static Picture PlayFrame(F beforeDraw) {
     g_CharacterSystem->UpdateAll();
     beforeDraw();
-    if (g_DirectX9.BeginRender()) {
-      g_CharacterSystem->DrawAll();
-      g_DirectX9.EndRender();
-    }
+    DrawCharacters();
     g_CharacterSystem->Sweep();
     return ReadBackBuffer();
   }

@@ -22,7 +22,13 @@
 
 namespace {
 
-using StagePlay = StageOnDevice;
+class StagePlay : public StageOnDevice {
+ protected:
+  static Picture DrawnFrame() {
+    DrawCharacters();
+    return ReadBackBuffer();
+  }
+};
 
 // The share of pixels that differ clearly between two pictures of one size.
 double ChangedShare(const Picture& a, const Picture& b) {
@@ -34,14 +40,6 @@ double ChangedShare(const Picture& a, const Picture& b) {
     changed += d > 30 ? 1 : 0;
   }
   return static_cast<double>(changed) / static_cast<double>(a.pixels.size());
-}
-
-Picture DrawnFrame() {
-  if (g_DirectX9.BeginRender()) {
-    g_CharacterSystem->DrawAll();
-    g_DirectX9.EndRender();
-  }
-  return ReadBackBuffer();
 }
 
 }  // namespace

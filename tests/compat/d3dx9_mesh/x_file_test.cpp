@@ -7,6 +7,8 @@
 #include <ostream>
 #include <string>
 
+#include "support/repeat.h"
+
 namespace {
 
 using compat::xfile::File;
@@ -187,13 +189,6 @@ TEST(XFileParse, RefusesAFileThatBuildsTooMuch) {
   }
 }
 
-
-std::string Repeat(std::size_t count, const std::string& piece) {
-  std::string s;
-  s.reserve(count * piece.size());
-  for (std::size_t i = 0; i < count; ++i) s += piece;
-  return s;
-}
 
 const std::string kIdentity = "1,0,0,0, 0,1,0,0, 0,0,1,0, 0,0,0,1;;";
 const std::string kMaterial = "Material { 1;1;1;1;; 0; 0;0;0;; 0;0;0;; }\n";

@@ -11,17 +11,12 @@
 #include <string>
 
 #include "compat/crt/full_path.h"
+#include "support/repeat.h"
 #include "support/temp_path.h"
 
 namespace fs = std::filesystem;
 
 namespace {
-
-std::string Repeat(const std::string& unit, std::size_t times) {
-  std::string s;
-  for (std::size_t i = 0; i < times; ++i) s += unit;
-  return s;
-}
 
 // A folder with data/xfile/mapparts/Parts001.x, the working directory while the test runs.
 class Paths : public ScratchFolderTest {
@@ -54,13 +49,13 @@ TEST_F(Paths, MatchesCaseAndSlashesComponentByComponent) {
 TEST_F(Paths, DeepNamesResolveWholeUpToTheLongestPath) {
   const std::string tail = "data/xfile/mapparts/parts001.x";
   const std::size_t deepest = (PATH_MAX - 1 - tail.size()) / 8;
-  const std::string deep = Repeat("DATA/../", deepest) + tail;
+  const std::string deep = Repeat(deepest, "DATA/../") + tail;
   ASSERT_GT(deep.size(), PATH_MAX - 9u);
-  EXPECT_EQ(compat::ResolvePath(deep), Repeat("data/../", deepest) + "data/xfile/mapparts/Parts001.x");
+  EXPECT_EQ(compat::ResolvePath(deep), Repeat(deepest, "data/../") + "data/xfile/mapparts/Parts001.x");
 
-  EXPECT_EQ(compat::ResolvePath(Repeat("./", 2048)), "");
-  EXPECT_EQ(compat::ResolvePath(Repeat("a/", 300000) + "x.bmp"), "");
-  EXPECT_EQ(compat::ResolvePath(Repeat("x", PATH_MAX - 1)), Repeat("x", PATH_MAX - 1));
+  EXPECT_EQ(compat::ResolvePath(Repeat(2048, "./")), "");
+  EXPECT_EQ(compat::ResolvePath(Repeat(300000, "a/") + "x.bmp"), "");
+  EXPECT_EQ(compat::ResolvePath(Repeat(PATH_MAX - 1, "x")), Repeat(PATH_MAX - 1, "x"));
 }
 
 TEST_F(Paths, FullPathIsOneForEverySpellingOfAFile) {
@@ -68,7 +63,7 @@ TEST_F(Paths, FullPathIsOneForEverySpellingOfAFile) {
   const std::string file = (fs::canonical(root_) / "data" / "xfile" / "mapparts" / "Parts001.x").string();
   const std::string names[] = {".\\DATA\\xfile\\mapparts\\parts001.x",
                                "data/../data//XFILE/./mapparts/../mapparts/Parts001.x", "link/mapparts/parts001.x",
-                               file, Repeat("data/../", 500) + "data/xfile/mapparts/parts001.x"};
+                               file, Repeat(500, "data/../") + "data/xfile/mapparts/parts001.x"};
   for (const std::string& name : names) {
     char* full = _fullpath(nullptr, name.c_str(), 0);
     ASSERT_NE(full, nullptr) << name;
@@ -80,7 +75,7 @@ TEST_F(Paths, FullPathIsOneForEverySpellingOfAFile) {
   EXPECT_EQ(std::string(buffer), fs::canonical(root_ / "data").string());
   EXPECT_EQ(_fullpath(buffer, "data/xfile/mapparts/parts001.x", file.size()), nullptr);  // no room for the zero
   EXPECT_EQ(_fullpath(buffer, "data/xfile/missing.bmp", sizeof buffer), nullptr);
-  EXPECT_EQ(_fullpath(buffer, (Repeat("./", 2100) + "data").c_str(), sizeof buffer), nullptr);
+  EXPECT_EQ(_fullpath(buffer, (Repeat(2100, "./") + "data").c_str(), sizeof buffer), nullptr);
 }
 
 }  // namespace

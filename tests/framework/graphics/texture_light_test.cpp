@@ -13,6 +13,7 @@
 #include "framework/graphics/directx9.h"
 #include "framework/graphics/light.h"
 #include "framework/graphics/safe_texture.h"
+#include "support/repeat.h"
 
 namespace {
 
@@ -72,12 +73,6 @@ TEST_F(Textures, OneFileIsSharedUntilItsLastHandleIsReleased) {
   CDirectX9::ReleaseTexture(&c);
 }
 
-std::string Repeat(const std::string& unit, std::size_t times) {
-  std::string s;
-  for (std::size_t i = 0; i < times; ++i) s += unit;
-  return s;
-}
-
 TEST_F(Textures, EverySpellingOfOneFileSharesOneEntry) {
   fs::create_directories(dir_ / "sub");
   fs::create_symlink(dir_ / "a.tga", dir_ / "sub" / "link.tga");
@@ -87,8 +82,8 @@ TEST_F(Textures, EverySpellingOfOneFileSharesOneEntry) {
   const std::string spellings[] = {
       file_, ".\\a.tga", "./a.tga", "a.tga", "A.TGA", ".//a.tga", "sub/../a.tga", "SUB\\..\\A.tga",
       (dir_ / "sub" / "." / ".." / "a.tga").string(), "sub/link.tga",
-      Repeat("./", 1500) + "a.tga",       // longer than names were once kept
-      Repeat("sub/../", 500) + "a.tga"};  // 1,000 folders
+      Repeat(1500, "./") + "a.tga",       // longer than names were once kept
+      Repeat(500, "sub/../") + "a.tga"};  // 1,000 folders
   std::size_t before = Listed();
   std::vector<CD3DSafeTexture> handles(std::size(spellings));
   for (std::size_t i = 0; i < handles.size(); ++i) CDirectX9::CreateTexture(spellings[i].c_str(), &handles[i]);
@@ -110,7 +105,7 @@ TEST_F(Textures, EverySpellingOfOneFileSharesOneEntry) {
 TEST_F(Textures, ANameLongerThanAnyPathIsRefusedWithTheUsualMessage) {
   const fs::path old = fs::current_path();
   fs::current_path(dir_);
-  const std::string name = Repeat("./", 2100) + "a.tga";
+  const std::string name = Repeat(2100, "./") + "a.tga";
   std::size_t before = Listed();
   CD3DSafeTexture t;
   std::string message;

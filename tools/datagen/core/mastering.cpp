@@ -5,11 +5,6 @@
 #include <deque>
 
 namespace datagen {
-namespace {
-
-float Gain(float db) { return std::pow(10.0f, db / 20.0f); }
-
-}  // namespace
 
 float GatedRms(const std::vector<float>& pcm, int channels, int rate) {
   const size_t ch = static_cast<size_t>(std::max(1, channels));
@@ -86,8 +81,8 @@ void Limit(std::vector<float>& pcm, int channels, int rate, float ceiling, bool 
 }
 
 std::vector<float> Mastered(std::vector<float> pcm, int channels, int rate, bool loop, MasteringTarget target) {
-  const float wanted = Gain(target.rmsDb);
-  const float ceiling = Gain(target.ceilingDb);
+  const float wanted = DbToGain(target.rmsDb);
+  const float ceiling = DbToGain(target.ceilingDb);
   const float now = GatedRms(pcm, channels, rate);
   if (now <= 0) return pcm;
   // Limiting takes a little of the loudness away; the gain grows to make up for it.

@@ -13,10 +13,14 @@
 //   std::vector<float> pcm = Mastered(Render(song), 2, 44100, song.loop, kMusic);
 #pragma once
 
+#include <cmath>
 #include <cstddef>
 #include <vector>
 
 namespace datagen {
+
+// The linear gain of `db` decibels.
+inline float DbToGain(float db) { return std::pow(10.0f, db / 20.0f); }
 
 struct MasteringTarget {
   float rmsDb;      // loudness (GatedRms) of the result, dBFS

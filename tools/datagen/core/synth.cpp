@@ -100,8 +100,7 @@ Samples Levelled(Samples s, int rate, float loudnessDb) {
   for (float v : s) peak = std::max(peak, std::fabs(v));
   const float now = Loudness(s, rate);
   if (now <= 0 || peak <= 0) return s;
-  auto gain_of = [](float db) { return std::pow(10.0f, db / 20.0f); };
-  const float gain = std::min(gain_of(loudnessDb) / now, gain_of(kEffectPeakLimitDb) / peak);
+  const float gain = std::min(DbToGain(loudnessDb) / now, DbToGain(kEffectPeakLimitDb) / peak);
   for (float& v : s) v *= gain;
   return s;
 }
