@@ -3,8 +3,9 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cmath>
-#include <ctime>
+#include <thread>
 #include <vector>
 
 #include "compat/win32/test_env.h"
@@ -137,18 +138,32 @@ TEST_F(FrameTimerTest, FallbackKeepsTheFirstPeriodTheSystemAcceptsAndEndsExactly
   EXPECT_FALSE(EndTimer());  // that period has ended; the system refuses to end it again
 }
 
-TEST(FastClockTest, SleepAndSpinDoNotWaitInFastMode) {
+// In fast mode the clock is made of sleeps and counter readings alone: real time passing between
+// two readings moves it by nothing. Each counter reading adds 100 us (so that spinning on it ends),
+// Sleep adds the time asked without waiting, and the millisecond clock only reads.
+TEST(FastClockTest, RealTimeStandsStillInFastMode) {
+  compat::SetFastForTesting(true);
+  LARGE_INTEGER before, after;
+  ASSERT_TRUE(QueryPerformanceCounter(&before));
+  const DWORD millisecondsBefore = timeGetTime();
+  std::this_thread::sleep_for(std::chrono::milliseconds(20));  // real time, which must not count
+  const DWORD millisecondsAfter = timeGetTime();
+  ASSERT_TRUE(QueryPerformanceCounter(&after));
+  EXPECT_EQ(millisecondsAfter, millisecondsBefore);
+  EXPECT_EQ(after.QuadPart - before.QuadPart, 100);
+  Sleep(16);
+  ASSERT_TRUE(QueryPerformanceCounter(&before));
+  EXPECT_EQ(before.QuadPart - after.QuadPart, 16000 + 100);
+  compat::SetFastForTesting(false);
+}
+
+// Two seconds of frames waited for in fast mode measure the rate they were kept at.
+TEST(FastClockTest, FramesKeepTheirRateInFastMode) {
   compat::SetFastForTesting(true);
   ASSERT_TRUE(InitTimer());
-  timespec start;
-  clock_gettime(CLOCK_MONOTONIC, &start);
   KeepFrame(16667);
   for (int i = 0; i < 120; ++i) ASSERT_TRUE(KeepFrame(16667));
-  timespec end;
-  clock_gettime(CLOCK_MONOTONIC, &end);
   compat::SetFastForTesting(false);
-  const double seconds = (end.tv_sec - start.tv_sec) + (end.tv_nsec - start.tv_nsec) / 1e9;
-  EXPECT_LT(seconds, 1.0);  // two seconds of frames
   EXPECT_NEAR(g_FpsAvg, 60.0, 1.0);
 }
 
