@@ -6,9 +6,11 @@
 
 #include <atomic>
 #include <chrono>
+#include <condition_variable>
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
+#include <mutex>
 #include <sstream>
 #include <string>
 #include <thread>
@@ -75,17 +77,40 @@ void SlowWork(void*) {
   g_workDone = true;
 }
 
+// A started thread that works until the test lets it end: whether it saw the release tells whether
+// the test went on while it ran. Its wait is bounded (below the minute a poll in fast mode waits)
+// only so that a poll that waits for it fails the test instead of hanging it.
+struct Gate {
+  std::mutex lock;
+  std::condition_variable changed;
+  bool released = false;
+  bool sawRelease = false;
+};
+void WorkUntilReleased(void* argument) {
+  Gate& gate = *static_cast<Gate*>(argument);
+  std::unique_lock<std::mutex> guard(gate.lock);
+  gate.sawRelease = gate.changed.wait_for(guard, std::chrono::seconds(30), [&] { return gate.released; });
+}
+
 }  // namespace
 
 TEST(TestVariables, InFastModeEachPollWaitsForTheStartedThreadsToEnd) {
   compat::ResetInputForTesting(nullptr, -1);
   BYTE keys[256];
   compat::SetFastForTesting(false);
-  g_workDone = false;
-  ASSERT_NE(_beginthread(SlowWork, 0, nullptr), static_cast<std::uintptr_t>(-1));
+  Gate gate;
+  ASSERT_NE(_beginthread(WorkUntilReleased, 0, &gate), static_cast<std::uintptr_t>(-1));
   GetKeyboardState(keys);
-  EXPECT_FALSE(g_workDone) << "a normal poll does not wait";
-  EXPECT_TRUE(compat::WaitForStartedThreads(10000));
+  {
+    std::lock_guard<std::mutex> guard(gate.lock);
+    gate.released = true;
+  }
+  gate.changed.notify_all();
+  ASSERT_TRUE(compat::WaitForStartedThreads(120000));
+  {
+    std::lock_guard<std::mutex> guard(gate.lock);
+    EXPECT_TRUE(gate.sawRelease) << "a normal poll does not wait for the started threads";
+  }
 
   compat::SetFastForTesting(true);
   g_workDone = false;
