@@ -128,23 +128,21 @@ TEST_F(StagePlay, AStageIsBuiltAndPlaysOnWhateverAFailedLoadLeftInTheTables) {
 // points, next part or height. Stage 1's own map and enemies are built and played on it.
 TEST_F(StagePlay, AStageIsBuiltAndPlaysOnAPartTableOfZeros) {
   namespace fs = std::filesystem;
-  const fs::path game = fs::current_path();
-  const fs::path scratch = TestTempPath("zero_table");
-  fs::remove_all(scratch);
-  fs::create_directories(scratch / "data" / "stage");
+  const ScratchFolder scratch;  // the runnable folder's data with a table of its own
+  const fs::path game = scratch.previous();
+  fs::create_directories(fs::path("data") / "stage");
   for (const auto& entry : fs::directory_iterator(game / "data")) {
     const fs::path name = entry.path().filename();
-    if (name != "stage") fs::create_directory_symlink(entry.path(), scratch / "data" / name);
+    if (name != "stage") fs::create_directory_symlink(entry.path(), fs::path("data") / name);
   }
   for (const auto& entry : fs::directory_iterator(game / "data" / "stage")) {
     const fs::path name = entry.path().filename();
-    if (name != "partsstatus.dat") fs::create_symlink(entry.path(), scratch / "data" / "stage" / name);
+    if (name != "partsstatus.dat") fs::create_symlink(entry.path(), fs::path("data") / "stage" / name);
   }
   {
-    std::ofstream table(scratch / "data" / "stage" / "partsstatus.dat");
+    std::ofstream table(fs::path("data") / "stage" / "partsstatus.dat");
     for (int part = 0; part < kPartCount; ++part) table << "0,0,0,0,0,0,0,0,0,0,0\n";
   }
-  fs::current_path(scratch);
   CStageBase* stage = Build(1);
   ASSERT_NE(stage, nullptr);
   for (const PartStatus& s : g_PartStatus) ASSERT_EQ(s.kind + s.next + s.points + s.height, 0);
@@ -156,10 +154,6 @@ TEST_F(StagePlay, AStageIsBuiltAndPlaysOnAPartTableOfZeros) {
   }
   EXPECT_EQ(TheStage(), stage);
   EXPECT_TRUE(Boxes().empty()) << Boxes()[0];
-  CCharacterSystem().DeleteAll();
-  g_StageStepState[0] = 0;
-  fs::current_path(game);
-  fs::remove_all(scratch);
 }
 
 TEST_F(StagePlay, TheStepReportsTheResultOnceAndThenBuildsAFreshStage) {

@@ -7,26 +7,47 @@
 #include <unistd.h>
 
 #include <filesystem>
+#include <optional>
 #include <string>
+#include <system_error>
 
 inline std::string TestTempPath(const std::string& name) {
   return ::testing::TempDir() + "brisvane_" + std::to_string(::getpid()) + "_" + name;
 }
 
-// A test that runs in a fresh scratch folder of its own (root_) as the working directory, and
-// leaves nothing behind.
+// A fresh scratch folder of the test's own (root()), the working directory for as long as the
+// object lives; the working directory it left (previous()) is restored and the folder removed
+// however the test ends, a failed assertion included.
+class ScratchFolder {
+ public:
+  ScratchFolder() : root_(TestTempPath("scratch")), previous_(std::filesystem::current_path()) {
+    std::filesystem::remove_all(root_);
+    std::filesystem::create_directories(root_);
+    std::filesystem::current_path(root_);
+  }
+  ~ScratchFolder() {
+    std::error_code ignored;
+    std::filesystem::current_path(previous_, ignored);
+    std::filesystem::remove_all(root_, ignored);
+  }
+  ScratchFolder(const ScratchFolder&) = delete;
+  ScratchFolder& operator=(const ScratchFolder&) = delete;
+
+  const std::filesystem::path& root() const { return root_; }
+  const std::filesystem::path& previous() const { return previous_; }
+
+ private:
+  std::filesystem::path root_, previous_;
+};
+
+// A test that runs in a scratch folder (root_) as the working directory, and leaves nothing behind.
 class ScratchFolderTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    root_ = TestTempPath("scratch");
-    std::filesystem::remove_all(root_);
-    std::filesystem::create_directories(root_);
-    old_ = std::filesystem::current_path();
-    std::filesystem::current_path(root_);
+    scratch_.emplace();
+    root_ = scratch_->root();
   }
-  void TearDown() override {
-    std::filesystem::current_path(old_);
-    std::filesystem::remove_all(root_);
-  }
-  std::filesystem::path root_, old_;
+  void TearDown() override { scratch_.reset(); }
+  std::optional<ScratchFolder> scratch_;
+  std::filesystem::path root_;
 };
