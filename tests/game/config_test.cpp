@@ -8,6 +8,7 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -159,9 +160,13 @@ TEST_F(ConfigTest, UnreadableThingInPlaceOfTheFileIsReportedAndLeftAsItIs) {
   }
   ::alarm(0);
 
-  // A file without read permission, as a user whom permissions bind (the superuser reads it).
+  // A file without read permission, as a user whom permissions bind (the superuser reads it):
+  // reported, and left byte for byte as it was.
+  const std::string kept = "1 1 1 1 1 1 1\n";
   std::filesystem::remove_all("Config.dat");
-  WriteFile("Config.dat", "1 1 1 1 1 1 1\n");
+  WriteFile("Config.dat", kept);
+  struct stat before {};
+  ASSERT_EQ(::lstat("Config.dat", &before), 0);
   std::filesystem::permissions("Config.dat", std::filesystem::perms::none);
   std::filesystem::permissions(dir_, std::filesystem::perms::all);
   const int result = RunUnprivileged([&] {
@@ -171,6 +176,13 @@ TEST_F(ConfigTest, UnreadableThingInPlaceOfTheFileIsReportedAndLeftAsItIs) {
     return !read && g_Boxes.size() == 1 && g_Boxes[0] == kBox && g_DrawInterval == 1 && g_SoundOn ? 0 : 1;
   });
   EXPECT_EQ(result, 0);
+  struct stat after {};
+  ASSERT_EQ(::lstat("Config.dat", &after), 0);
+  EXPECT_EQ(after.st_ino, before.st_ino);
+  EXPECT_EQ(after.st_mode & 07777, 0u);
+  std::filesystem::permissions("Config.dat", std::filesystem::perms::owner_read);
+  std::ifstream in("Config.dat", std::ios::binary);
+  EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), {}), kept);
 }
 
 // Only the first kilobyte is read: a file of one number millions of digits long is read as that
