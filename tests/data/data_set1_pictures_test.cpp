@@ -4,10 +4,12 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdint>
 #include <string>
 #include <vector>
 
 #include "data/data_set1_support.h"
+#include "support/luminance.h"
 
 namespace set1 {
 namespace {
@@ -182,6 +184,22 @@ TEST(ScreenPictures, CaptionsStandUprightAsShortLinesInsideTheirStrips) {
     }
     EXPECT_GT(across, down) << "the lines run across the strip";
   }
+}
+
+// The opening adds its white captions over the sky, and the stages look at it: white reads at
+// 5 : 1 or better over any texel of it, none being lighter than a luminance of 0.15.
+TEST(ScreenPictures, SkyIsDarkEnoughForWhiteToReadOverAnyOfIt) {
+  const Picture& sky = ReadPicture(DataPath("xfile/texture/sky.bmp"));
+  ASSERT_EQ(sky.error, "");
+  double lightest = 0;
+  for (int y = 0; y < sky.height; ++y) {
+    for (int x = 0; x < sky.width; ++x) {
+      const std::uint8_t* p = sky.At(x, y);
+      lightest = std::max(lightest, RelativeLuminance(p[0], p[1], p[2]));
+    }
+  }
+  EXPECT_LT(lightest, 0.15);
+  EXPECT_GE(Contrast(1.0, lightest), 5.0) << "luminance " << lightest;
 }
 
 TEST(ScreenPictures, StageTitlesEndBeforeTheScreensRightEdge) {

@@ -14,6 +14,7 @@
 #include "game/screen_fixture.h"
 #include "game/screen_steps.h"
 #include "game/screens/opening.h"
+#include "support/luminance.h"
 #include "support/saved_screen.h"
 
 namespace {
@@ -24,14 +25,8 @@ constexpr int kStripW = 64, kStripH = 512;                        // in the capt
 
 std::size_t At(int x, int y) { return static_cast<std::size_t>(y) * kWidth + static_cast<std::size_t>(x); }
 
-// Relative luminance of a screen pixel (sRGB).
-double Luminance(const std::uint8_t* p) {
-  const auto linear = [](std::uint8_t c) {
-    const double v = c / 255.0;
-    return v <= 0.04045 ? v / 12.92 : std::pow((v + 0.055) / 1.055, 2.4);
-  };
-  return 0.2126 * linear(p[0]) + 0.7152 * linear(p[1]) + 0.0722 * linear(p[2]);
-}
+// Relative luminance of a screen pixel.
+double Luminance(const std::uint8_t* p) { return RelativeLuminance(p[0], p[1], p[2]); }
 
 // What caption k adds to each screen pixel: its strip of the picture, 64 × 512 texels, is drawn
 // over 48 × 384 pixels, a pixel's centre sampling the picture at (x - left) × 4/3 texels. A pixel
@@ -142,7 +137,7 @@ TEST_F(OpeningOnDevice, CaptionsReadAgainstTheSkyJustAroundThem) {
             }
           }
           besideSky += beside ? 1 : 0;
-          if (lightest >= 0) ratios.push_back((Luminance(frames[f].At(x, y)) + 0.05) / (lightest + 0.05));
+          if (lightest >= 0) ratios.push_back(Contrast(Luminance(frames[f].At(x, y)), lightest));
         }
       }
     }
@@ -150,8 +145,10 @@ TEST_F(OpeningOnDevice, CaptionsReadAgainstTheSkyJustAroundThem) {
     ASSERT_GT(besideSky, 1000u) << "caption " << k;
     ASSERT_GT(ratios.size(), besideSky * 4 / 5) << "caption " << k;
     std::sort(ratios.begin(), ratios.end());
+    // All but the faintest twentieth read at 5 : 1 or better, as white does over the sky's lightest
+    // texel (no lighter than a luminance of 0.15).
     const double low = ratios[ratios.size() / 20], median = ratios[ratios.size() / 2];
-    EXPECT_GE(low, 4.5) << "caption " << k << ": contrast 5th percentile " << low << ", median " << median << " over "
+    EXPECT_GE(low, 5.0) << "caption " << k << ": contrast 5th percentile " << low << ", median " << median << " over "
                         << ratios.size() << " letter pixels";
   }
 }
