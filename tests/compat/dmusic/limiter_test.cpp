@@ -20,6 +20,10 @@ using compat::Limiter;
 
 constexpr std::size_t kDelay = Limiter::kDelayFrames;
 constexpr int kProbe = 10000;  // a constant on the right channel: what comes out is the gain
+// The mix never goes above -0.4 dB of full scale: 32,767 x 10^(-0.4 / 20). The limiter's own
+// ceiling is a little lower, so its loudest peaks come out above 30,000 and at most this.
+constexpr int kLoudestAllowed = 31164;
+constexpr int kLoudestPeaksAbove = 30000;
 
 std::size_t Frames(double seconds) { return static_cast<std::size_t>(seconds * compat::kMixRate); }
 
@@ -93,8 +97,8 @@ TEST(Limiter, LoudStretchIsScaledBelowTheCeilingWithoutAClickAndThenLetGo) {
   std::printf("loudest %d, largest gain step %d of %d, %llu frames attenuated, deepest %.2f dB\n", loudest,
               largestGainStep, kProbe, static_cast<unsigned long long>(limiter.AttenuatedFrames()),
               limiter.DeepestDb());
-  EXPECT_LE(loudest, Limiter::kCeiling);
-  EXPECT_GT(loudest, Limiter::kCeiling - 1000) << "the loudest peaks come out near the ceiling";
+  EXPECT_LE(loudest, kLoudestAllowed);
+  EXPECT_GT(loudest, kLoudestPeaksAbove) << "the loudest peaks come out near the ceiling";
   // No click: the gain never moves by more than 1/kRampFrames of full gain from one frame to
   // the next (a hard limiter would jump by two thirds in one frame).
   EXPECT_LE(largestGainStep, kProbe / static_cast<int>(Limiter::kRampFrames) + 1);
@@ -106,6 +110,39 @@ TEST(Limiter, LoudStretchIsScaledBelowTheCeilingWithoutAClickAndThenLetGo) {
     ASSERT_EQ(out[2 * f], std::lrint(in[2 * (f - kDelay)])) << "frame " << f;
     ASSERT_EQ(out[2 * f + 1], kProbe) << "frame " << f;
   }
+}
+
+// A burst at about twice the ceiling needs a gain of about one half; once it ends, the gain stays
+// there for the hold and then comes back with a time constant of 150 ms: slowly enough that the
+// music after a loud moment does not pump, soon enough that it is at full level again within half
+// a second. The probe channel gives the gain of every output frame.
+TEST(Limiter, TheGainComesBackOverAboutAHundredAndFiftyMillisecondsAfterALoudBurst) {
+  std::vector<float> in;
+  for (std::size_t f = 0; f < Frames(0.1); ++f) in.insert(in.end(), {5000.0f, kProbe});
+  for (std::size_t f = 0; f < Frames(0.2); ++f) in.insert(in.end(), {62000.0f, kProbe});
+  const std::size_t burstEnd = in.size() / 2;
+  for (std::size_t f = 0; f < Frames(1.0); ++f) in.insert(in.end(), {5000.0f, kProbe});
+  Limiter limiter;
+  const std::vector<std::int16_t> out = Limit(limiter, in, 1024);
+  // The gain of the frame that went in `seconds` after the burst's last frame.
+  auto gainAfter = [&](double seconds) {
+    return out[2 * (burstEnd + kDelay + Frames(seconds)) + 1] / static_cast<double>(kProbe);
+  };
+  const double depth = gainAfter(0);
+  ASSERT_LT(depth, 0.55);
+  // How far the gain has come back from its depth towards 1.
+  auto recovered = [&](double seconds) { return (gainAfter(seconds) - depth) / (1 - depth); };
+  for (double ms : {10.0, 50.0, 150.0, 450.0})
+    std::printf("%3.0f ms after the burst: gain %.4f, %.0f%% of the way back\n", ms, gainAfter(ms / 1000),
+                100 * recovered(ms / 1000));
+  EXPECT_LE(recovered(0.010), 0.2) << "not let go at once";
+  // One time constant on, the gain has come about 1 - 1/e of the way back: a time constant
+  // between about 105 and 210 ms gives a share in these bounds.
+  EXPECT_GE(recovered(0.150), 0.5);
+  EXPECT_LE(recovered(0.150), 0.74);
+  EXPECT_GE(recovered(0.450), 0.9) << "back to full level within half a second";
+  for (std::size_t f = burstEnd + kDelay + 1; f < out.size() / 2; ++f)
+    ASSERT_GE(out[2 * f + 1], out[2 * (f - 1) + 1]) << "the gain only rises: frame " << f;
 }
 
 TEST(Limiter, HowTheMixIsCutIntoBuffersDoesNotChangeTheOutput) {
@@ -159,8 +196,8 @@ TEST(MixerLimiter, FullScaleVoicesTogetherNeverReachFullScaleAndAreCounted) {
     const compat::Mixer::LimiterCounters counters = mixer.LimiterStats();
     std::printf("four full-scale voices: loudest %d, %llu frames attenuated, deepest %.2f dB\n", loudest,
                 static_cast<unsigned long long>(counters.attenuatedFrames), counters.deepestDb);
-    EXPECT_LE(loudest, Limiter::kCeiling);
-    EXPECT_GT(loudest, Limiter::kCeiling - 1000);
+    EXPECT_LE(loudest, kLoudestAllowed);
+    EXPECT_GT(loudest, kLoudestPeaksAbove);
     EXPECT_GE(counters.attenuatedFrames, Frames(0.45));
     EXPECT_NEAR(counters.deepestDb, 20 * std::log10(Limiter::kCeiling / peak), 0.05);
     mixer.Close();

@@ -3,6 +3,7 @@
 
 #include <unistd.h>
 
+#include <cctype>
 #include <filesystem>
 #include <fstream>
 #include <memory>
@@ -95,6 +96,48 @@ TEST_F(Textures, EverySpellingOfOneFileSharesOneEntry) {
   for (std::size_t i = 0; i < handles.size(); ++i) EXPECT_EQ(handles[i].entry, handles[0].entry) << spellings[i];
   EXPECT_EQ(handles[0].entry->referenceCount, static_cast<int>(handles.size()));
   EXPECT_NE(other.entry, handles[0].entry);
+  for (CD3DSafeTexture& h : handles) CDirectX9::ReleaseTexture(&h);
+  CDirectX9::ReleaseTexture(&other);
+  EXPECT_EQ(Listed(), before);
+}
+
+// A file whose own full path is about 1,500 bytes, past the 1,023 that keys were once cut to: every
+// spelling of it, short or long, finds its one entry, and a second file in the same folder, whose
+// path differs from the first only after those 1,023 bytes, has an entry of its own.
+TEST_F(Textures, AFileWhoseFullPathIsLongerThanKeysWereOnceCutLoadsOnce) {
+  fs::path deep = dir_;
+  std::string fromDir;
+  for (char c : std::string("abcdef")) {
+    const std::string folder(240, c);
+    deep /= folder;
+    fromDir += folder + "/";
+  }
+  fs::create_directories(deep);
+  WriteTinyTga(deep / "a.tga");
+  WriteTinyTga(deep / "b.tga");
+  fs::create_directory_symlink(deep, dir_ / "short");
+  const std::string full = fs::canonical(deep / "a.tga").string();
+  ASSERT_GT(full.size(), 1450u);
+
+  const fs::path old = fs::current_path();
+  fs::current_path(dir_);
+  std::string upper = fromDir;
+  for (char& c : upper) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+  const std::string spellings[] = {full, fromDir + "a.tga", upper + "A.TGA", "short/a.tga", ".\\Short\\\\a.tga",
+                                   fromDir + "../" + std::string(240, 'f') + "//./a.tga"};
+  const std::size_t before = Listed();
+  std::vector<CD3DSafeTexture> handles(std::size(spellings));
+  for (std::size_t i = 0; i < handles.size(); ++i) CDirectX9::CreateTexture(spellings[i].c_str(), &handles[i]);
+  CD3DSafeTexture other;
+  CDirectX9::CreateTexture("short/b.tga", &other);
+  fs::current_path(old);
+
+  EXPECT_EQ(Listed(), before + 2);
+  for (std::size_t i = 0; i < handles.size(); ++i) EXPECT_EQ(handles[i].entry, handles[0].entry) << "spelling " << i;
+  EXPECT_EQ(handles[0].entry->name, full);
+  EXPECT_EQ(handles[0].entry->referenceCount, static_cast<int>(handles.size()));
+  EXPECT_NE(other.entry, handles[0].entry);
+  EXPECT_EQ(other.entry->name, fs::canonical(deep / "b.tga").string());
   for (CD3DSafeTexture& h : handles) CDirectX9::ReleaseTexture(&h);
   CDirectX9::ReleaseTexture(&other);
   EXPECT_EQ(Listed(), before);
