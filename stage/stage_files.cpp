@@ -4,11 +4,14 @@
 // pieces and each piece counts as a line. Fields are split at commas as a strtok scan splits
 // them (a run of commas is one separator) and converted as atoi and atof convert them: leading
 // blanks skipped, trailing text ignored, a non-number gives 0. A part record short of fields
-// takes the missing ones from the record before it, so a blank line repeats that record. What
+// takes the missing ones from the record before it. The line end belongs to a part record's last
+// field, so a blank line is one field that reads 0 (kind 0, the rest carried) and a record that
+// ends in a comma has one field more, which reads 0. What
 // would index outside the tables or leave a stage that can be neither won nor lost (a part number
 // off the table, a map line short of fields, an enemy without its place on the map, an enemy file
-// without an enemy) is refused with a thrown message, and whatever was read before stays in the
-// tables.
+// without an enemy of a known kind) is refused with a thrown message, and whatever was read before
+// stays in the tables. An enemy of no known kind is left out of the list, and the first one of a
+// file is named in a message that the reader returns: the stage is played with the others.
 #include "stage/stage_files.h"
 
 #include <climits>
@@ -79,10 +82,9 @@ void CutLineEnd(char* line) {
 }
 
 // Part n's record from its line. Fields the line lacks keep their values from the line before
-// (`carried`, all 0 before the first record); the line end is no field, so a blank line repeats
-// the record before it.
+// (`carried`, all 0 before the first record). The line end is left in place: it ends the last
+// field, or is a field of its own after a final comma or on a blank line, and reads 0.
 PartStatus ReadPartRecord(char* line, int carried[kRecordFields]) {
-  CutLineEnd(line);
   char* fields[kRecordFields];
   const int count = SplitFields(line, fields, kRecordFields);
   for (int i = 0; i < count; ++i) carried[i] = ToInt(fields[i]);

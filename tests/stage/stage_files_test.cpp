@@ -61,26 +61,34 @@ TEST_F(StageFiles, PartRecordsSkipCommentsCarryMissingFieldsAndTakeOnlyExactFlag
   EXPECT_EQ(g_PartStatus[511].kind, 0);  // the line after the 512th record is not read
 }
 
-// A line without a field (blank, or nothing but commas) is a record equal to the one before:
-// it takes a part number, and the records after it keep theirs. Points take the whole int range.
-TEST_F(StageFiles, BlankRecordsRepeatTheOneBeforeAndPointsTakeTheWholeIntRange) {
+// The line end belongs to a record's last field: a blank line (or one of nothing but commas) is
+// a single field that reads 0, so kind 0 with the other fields from the line before, and a line
+// that ends in a comma has one field more, the line end, which reads 0. Every such line takes a
+// part number. Points take the whole int range.
+TEST_F(StageFiles, BlankLinesAndFinalCommasGiveAFieldOfZeroAndPointsTakeTheWholeIntRange) {
   Write("partsstatus.dat",
         "0,0,0,0,0,0,0,0,0,0,0\n"
         "1,120,120,140,1,1,0,0,0,0,1500\n"          // 1
-        "\n"                                         // 2: part 1 again
-        ",,,\n"                                      // 3: and again
+        "\n"                                         // 2: kind 0, the rest from part 1
+        ",,,\r\n"                                    // 3: the same
         "3,1,2,3,0,1,0,0,7,2147483647,900\n"        // 4
-        "\n"                                         // 5: part 4 again
+        "4,5,\n"                                     // 5: green 0, the rest from part 4
         "3,1,2,3,0,1,0,0,7,-2147483648,900\n"       // 6
         "3,1,2,3,0,1,0,0,7,99999999999,900\n" +     // 7: past the range, its end
             OpenRecords(503) + "1,0,0,0,0,0,0,0,0,0,0\n");  // 8..510, 511
   Write("stage01.dat", EmptyMap());
   ASSERT_EQ(Thrown([] { CStageBase::LoadMap(kMapPath); }), "");
   auto same = [](const PartStatus& a, const PartStatus& b) { return std::memcmp(&a, &b, sizeof a) == 0; };
+  EXPECT_EQ(g_PartStatus[1].kind, kPartSolid);
   EXPECT_EQ(g_PartStatus[1].height, 1500);
-  EXPECT_TRUE(same(g_PartStatus[2], g_PartStatus[1]));
-  EXPECT_TRUE(same(g_PartStatus[3], g_PartStatus[1]));
-  EXPECT_TRUE(same(g_PartStatus[5], g_PartStatus[4]));
+  PartStatus zeroKind = g_PartStatus[1];
+  zeroKind.kind = kPartOpen;
+  EXPECT_TRUE(same(g_PartStatus[2], zeroKind));
+  EXPECT_TRUE(same(g_PartStatus[3], zeroKind));
+  PartStatus noGreen = g_PartStatus[4];
+  noGreen.kind = kPartGuard;
+  noGreen.colour = 0xFF050003u;
+  EXPECT_TRUE(same(g_PartStatus[5], noGreen));
   EXPECT_EQ(g_PartStatus[4].points, INT_MAX);
   EXPECT_EQ(g_PartStatus[6].points, INT_MIN);
   EXPECT_EQ(g_PartStatus[7].points, INT_MAX);
