@@ -24,6 +24,7 @@
 #include <windows.h>
 
 #include "framework/graphics/mesh/d3dx_object.h"
+#include "stage/actors/enemy_kinds.h"
 #include "stage/stage_base.h"
 
 PartStatus g_PartStatus[kPartCount];
@@ -172,23 +173,6 @@ bool ReadEnemyLine(char* line, EnemyEntry* entry) {
   return true;
 }
 
-// The mesh of an enemy kind, or null for a name that is none of the four.
-const char* EnemyMeshFile(const std::string& name, bool useSSMeshes) {
-  static const struct {
-    const char* name;
-    const char* mesh;
-    const char* ssMesh;
-  } kKinds[] = {
-      {"Sherman", ".\\data\\xfile\\gamesher.x", ".\\data\\xfile\\gamesherSS.x"},
-      {"3goutyan", ".\\data\\xfile\\game3gou.x", ".\\data\\xfile\\game3gouSS.x"},
-      {"Panzer", ".\\data\\xfile\\gamepanz.x", ".\\data\\xfile\\gamepanzSS.x"},
-      {"6gousan", ".\\data\\xfile\\game6gou.x", ".\\data\\xfile\\game6gouSS.x"},
-  };
-  for (const auto& kind : kKinds)
-    if (name == kind.name) return useSSMeshes ? kind.ssMesh : kind.mesh;
-  return nullptr;
-}
-
 // Stages 7 to 9, told by the enemy file's path as the loader writes it.
 bool IsSSEnemyFile(const char* path) {
   for (const char* ss : {".\\data\\stage\\stage07Enemy.dat", ".\\data\\stage\\stage08Enemy.dat",
@@ -260,7 +244,7 @@ void CStageBase::LoadMap(const char* path) {
   LoadPartMeshes(used);
 }
 
-void CStageBase::LoadEnemy(const char* path) {
+std::string CStageBase::LoadEnemy(const char* path) {
   // Entries that no stage took (a load that never led to play) would enter the next stage.
   ReleaseEnemyMeshes();
   g_EnemySpawnList.clear();
@@ -268,19 +252,33 @@ void CStageBase::LoadEnemy(const char* path) {
   TextFile file = OpenText(path);
   if (!file) throw "FAILED CStageBase::LoadEnemy fopen";
   char line[kLineBuffer];
+  int lines = 0;
+  std::string unknownKind;
+  bool anyUnknown = false;
   while (fgets(line, sizeof line, file.get())) {
     EnemyEntry entry;
-    if (g_EnemySpawnList.size() >= kMaxEnemyEntries || !ReadEnemyLine(line, &entry)) throw kEnemyDataError;
-    auto mesh = std::make_unique<CD3DXObject>();
+    if (lines++ >= kMaxEnemyEntries || !ReadEnemyLine(line, &entry)) throw kEnemyDataError;
     g_UseSSMeshes = IsSSEnemyFile(path) ? 1 : 0;
-    // An unknown name keeps an empty mesh; the spawner lets it enter nobody.
-    if (const char* meshFile = EnemyMeshFile(entry.name, g_UseSSMeshes != 0)) mesh->Load(meshFile);
+    // An enemy of no known kind could only take a turn without a fight: its stage would be won
+    // without one once the others were gone, or at once when it has no others.
+    const EnemyKind* kind = FindEnemyKind(entry.name);
+    if (!kind) {
+      if (!anyUnknown) unknownKind = entry.name;
+      anyUnknown = true;
+      continue;
+    }
+    auto mesh = std::make_unique<CD3DXObject>();
+    mesh->Load(g_UseSSMeshes ? kind->ssMesh : kind->mesh);
     entry.mesh = mesh.release();
     g_EnemySpawnList.push_back(entry);
     ++g_EnemiesToSpawn;
   }
   // Without a single enemy the stage could be neither cleared nor lost.
   if (g_EnemySpawnList.empty()) throw kEnemyDataError;
+  if (!anyUnknown) return "";
+  const char* slash = std::strrchr(path, '\\');
+  return std::string("FAILED CStageBase::LoadEnemy EnemyName[") + (slash ? slash + 1 : path) + "][" + unknownKind +
+         "]";
 }
 
 void CStageBase::ReleaseEnemyMeshes() {
