@@ -6,6 +6,7 @@
 #pragma once
 
 #include <memory>
+#include <string>
 #include <vector>
 
 #include "framework/character/character.h"
@@ -73,13 +74,16 @@ class CStageBase : public CCharacter {
 
   // The readers and the map queries (stage_files.cpp).
   static void LoadMap(const char* path);
-  static void LoadEnemy(const char* path);
+  // Lists the enemies of the known kinds; returns the message that names the file's first enemy
+  // of no known kind (empty when every one is known). A file without a known kind is refused.
+  static std::string LoadEnemy(const char* path);
   static void ReleaseEnemyMeshes();
   static PartStatus GetPartStatusAt(int column, int row);
   static int GetMapPart(int column, int row);
 
-  // The rules (stage_rules.cpp). An entry whose name is none of the four enemy kinds takes its
-  // turn but lets nobody in: it leaves the list and the count, so the stage stays clearable.
+  // The rules (stage_rules.cpp). The reader lists only the four enemy kinds; an entry of another
+  // name put in the list takes its turn but lets nobody in: it leaves the list and the count, so
+  // the stage stays clearable.
   void SpawnEnemy();
   // The six hit tests, in the order the update runs them (hit_tests.cpp).
   void HitShotsMap();

@@ -4,11 +4,14 @@
 // pieces and each piece counts as a line. Fields are split at commas as a strtok scan splits
 // them (a run of commas is one separator) and converted as atoi and atof convert them: leading
 // blanks skipped, trailing text ignored, a non-number gives 0. A part record short of fields
-// takes the missing ones from the record before it, so a blank line repeats that record. What
+// takes the missing ones from the record before it. The line end belongs to a part record's last
+// field, so a blank line is one field that reads 0 (kind 0, the rest carried) and a record that
+// ends in a comma has one field more, which reads 0. What
 // would index outside the tables or leave a stage that can be neither won nor lost (a part number
 // off the table, a map line short of fields, an enemy without its place on the map, an enemy file
-// without an enemy) is refused with a thrown message, and whatever was read before stays in the
-// tables.
+// without an enemy of a known kind) is refused with a thrown message, and whatever was read before
+// stays in the tables. An enemy of no known kind is left out of the list, and the first one of a
+// file is named in a message that the reader returns: the stage is played with the others.
 #include "stage/stage_files.h"
 
 #include <climits>
@@ -21,6 +24,7 @@
 #include <windows.h>
 
 #include "framework/graphics/mesh/d3dx_object.h"
+#include "stage/actors/enemy_kinds.h"
 #include "stage/stage_base.h"
 
 PartStatus g_PartStatus[kPartCount];
@@ -79,10 +83,9 @@ void CutLineEnd(char* line) {
 }
 
 // Part n's record from its line. Fields the line lacks keep their values from the line before
-// (`carried`, all 0 before the first record); the line end is no field, so a blank line repeats
-// the record before it.
+// (`carried`, all 0 before the first record). The line end is left in place: it ends the last
+// field, or is a field of its own after a final comma or on a blank line, and reads 0.
 PartStatus ReadPartRecord(char* line, int carried[kRecordFields]) {
-  CutLineEnd(line);
   char* fields[kRecordFields];
   const int count = SplitFields(line, fields, kRecordFields);
   for (int i = 0; i < count; ++i) carried[i] = ToInt(fields[i]);
@@ -170,23 +173,6 @@ bool ReadEnemyLine(char* line, EnemyEntry* entry) {
   return true;
 }
 
-// The mesh of an enemy kind, or null for a name that is none of the four.
-const char* EnemyMeshFile(const std::string& name, bool useSSMeshes) {
-  static const struct {
-    const char* name;
-    const char* mesh;
-    const char* ssMesh;
-  } kKinds[] = {
-      {"Sherman", ".\\data\\xfile\\gamesher.x", ".\\data\\xfile\\gamesherSS.x"},
-      {"3goutyan", ".\\data\\xfile\\game3gou.x", ".\\data\\xfile\\game3gouSS.x"},
-      {"Panzer", ".\\data\\xfile\\gamepanz.x", ".\\data\\xfile\\gamepanzSS.x"},
-      {"6gousan", ".\\data\\xfile\\game6gou.x", ".\\data\\xfile\\game6gouSS.x"},
-  };
-  for (const auto& kind : kKinds)
-    if (name == kind.name) return useSSMeshes ? kind.ssMesh : kind.mesh;
-  return nullptr;
-}
-
 // Stages 7 to 9, told by the enemy file's path as the loader writes it.
 bool IsSSEnemyFile(const char* path) {
   for (const char* ss : {".\\data\\stage\\stage07Enemy.dat", ".\\data\\stage\\stage08Enemy.dat",
@@ -258,7 +244,7 @@ void CStageBase::LoadMap(const char* path) {
   LoadPartMeshes(used);
 }
 
-void CStageBase::LoadEnemy(const char* path) {
+std::string CStageBase::LoadEnemy(const char* path) {
   // Entries that no stage took (a load that never led to play) would enter the next stage.
   ReleaseEnemyMeshes();
   g_EnemySpawnList.clear();
@@ -266,19 +252,33 @@ void CStageBase::LoadEnemy(const char* path) {
   TextFile file = OpenText(path);
   if (!file) throw "FAILED CStageBase::LoadEnemy fopen";
   char line[kLineBuffer];
+  int lines = 0;
+  std::string unknownKind;
+  bool anyUnknown = false;
   while (fgets(line, sizeof line, file.get())) {
     EnemyEntry entry;
-    if (g_EnemySpawnList.size() >= kMaxEnemyEntries || !ReadEnemyLine(line, &entry)) throw kEnemyDataError;
-    auto mesh = std::make_unique<CD3DXObject>();
+    if (lines++ >= kMaxEnemyEntries || !ReadEnemyLine(line, &entry)) throw kEnemyDataError;
     g_UseSSMeshes = IsSSEnemyFile(path) ? 1 : 0;
-    // An unknown name keeps an empty mesh; the spawner lets it enter nobody.
-    if (const char* meshFile = EnemyMeshFile(entry.name, g_UseSSMeshes != 0)) mesh->Load(meshFile);
+    // An enemy of no known kind could only take a turn without a fight: its stage would be won
+    // without one once the others were gone, or at once when it has no others.
+    const EnemyKind* kind = FindEnemyKind(entry.name);
+    if (!kind) {
+      if (!anyUnknown) unknownKind = entry.name;
+      anyUnknown = true;
+      continue;
+    }
+    auto mesh = std::make_unique<CD3DXObject>();
+    mesh->Load(g_UseSSMeshes ? kind->ssMesh : kind->mesh);
     entry.mesh = mesh.release();
     g_EnemySpawnList.push_back(entry);
     ++g_EnemiesToSpawn;
   }
   // Without a single enemy the stage could be neither cleared nor lost.
   if (g_EnemySpawnList.empty()) throw kEnemyDataError;
+  if (!anyUnknown) return "";
+  const char* slash = std::strrchr(path, '\\');
+  return std::string("FAILED CStageBase::LoadEnemy EnemyName[") + (slash ? slash + 1 : path) + "][" + unknownKind +
+         "]";
 }
 
 void CStageBase::ReleaseEnemyMeshes() {

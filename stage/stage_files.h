@@ -105,5 +105,6 @@ void CloseOverNextParts(bool used[kPartCount]);
 // device it was made on (a load may have ended with no stage to take its meshes).
 void ReleaseStageMeshes();
 
-// The most enemies one enemy file may list; a longer file is refused, and so is one without any.
+// The most lines (one enemy each) an enemy file may hold; a longer file is refused, and so is one
+// without an enemy of a known kind.
 constexpr int kMaxEnemyEntries = 256;

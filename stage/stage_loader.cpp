@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <cstring>
 #include <exception>
+#include <string>
 
 #include "common/game_state.h"
 #include "stage/stage_base.h"
@@ -48,7 +49,9 @@ void CStageLoadThread::Run() {
     std::snprintf(path, sizeof path, ".\\data\\stage\\stage%02d.dat", m_Stage);
     CStageBase::LoadMap(path);
     std::snprintf(path, sizeof path, ".\\data\\stage\\stage%02dEnemy.dat", m_Stage);
-    CStageBase::LoadEnemy(path);
+    // An enemy of no known kind is left out and named, and the stage goes on with the others.
+    const std::string unknownEnemy = CStageBase::LoadEnemy(path);
+    if (!unknownEnemy.empty()) ReportThreadError(unknownEnemy.c_str());
     std::snprintf(g_StageMusicPath, sizeof g_StageMusicPath, "%s", StageMusicFile(m_Stage));
   } catch (const char* message) {
     ReportThreadError(message);

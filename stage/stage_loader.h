@@ -20,8 +20,9 @@ class CStageLoadThread : public CThread {
   ~CStageLoadThread() override;
 
   // Reads ".\data\stage\stage%02d.dat" (after "partsstatus.dat") and ".\data\stage\stage%02dEnemy.dat",
-  // then copies the stage's music file into g_StageMusicPath. A thrown message is shown in an
-  // "Error" box owned by the main window, followed by the "(スレッド)" question, unless silenced.
+  // then copies the stage's music file into g_StageMusicPath. A thrown message, and the message
+  // that names an enemy of no known kind (whose stage is still played), is shown in an "Error"
+  // box owned by the main window, followed by the "(スレッド)" question, unless silenced.
   void Run() override;
 
   int GetStage() const { return m_Stage; }

@@ -41,11 +41,8 @@ constexpr int kBaseWallCells[5][2] = {{8, 17}, {8, 16}, {9, 16}, {10, 16}, {10, 
 float RandomMapCoordinate() { return (static_cast<float>(rand()) * kRandUnit - 0.5f) * 36.0f; }
 
 CEnemyBase* BuildEnemy(const EnemyEntry& entry, const std::shared_ptr<CD3DXObject>& shotMesh, CStageBase* stage) {
-  if (entry.name == "Sherman") return new CEnemySherman(entry.mesh, shotMesh, entry.x, entry.z, stage);
-  if (entry.name == "3goutyan") return new CEnemy3goutyan(entry.mesh, shotMesh, entry.x, entry.z, stage);
-  if (entry.name == "Panzer") return new CEnemyPanzer(entry.mesh, shotMesh, entry.x, entry.z, stage);
-  if (entry.name == "6gousan") return new CEnemy6gousan(entry.mesh, shotMesh, entry.x, entry.z, stage);
-  return nullptr;
+  const EnemyKind* kind = FindEnemyKind(entry.name);
+  return kind ? kind->build(entry.mesh, shotMesh, entry.x, entry.z, stage) : nullptr;
 }
 
 // The first enemy that has not been destroyed yet: one destroyed earlier in the frame stays

@@ -12,6 +12,7 @@
 #include "compat/crt/regular_file.h"
 #include "compat/crt/small_file.h"
 #include "compat/d3d9/texture.h"
+#include "compat/d3dx9/picture_data.h"
 #include "compat/d3dx9/d3dx9_tex.h"
 
 namespace {
@@ -40,12 +41,6 @@ const stbi_uc* Bytes(const std::string& file) { return reinterpret_cast<const st
 
 bool IsBmp(const std::string& file) { return file.size() >= 2 && file[0] == 'B' && file[1] == 'M'; }
 
-std::uint32_t Le32(const std::string& file, std::size_t at) {
-  std::uint32_t v = 0;
-  for (int i = 3; i >= 0; --i) v = v << 8 | static_cast<unsigned char>(file[at + static_cast<std::size_t>(i)]);
-  return v;
-}
-
 // The height of a BMP whose information header is of 40 bytes or more: a signed number, negative
 // for rows stored top down. The probe reports it as it stands, and the decoder takes its magnitude
 // in an int, which the lowest value overflows; so the magnitude is taken here, in a wider type, and
@@ -53,8 +48,8 @@ std::uint32_t Le32(const std::string& file, std::size_t at) {
 // height, which the probe reports as it is.
 bool BmpHeight(const std::string& file, UINT maxH, int* h) {
   if (file.size() < 26) return false;
-  if (Le32(file, 14) == 12) return true;
-  const std::int64_t stated = static_cast<std::int32_t>(Le32(file, 22));
+  if (compat::LittleEndian(file, 14, 4) == 12) return true;
+  const std::int64_t stated = static_cast<std::int32_t>(compat::LittleEndian(file, 22, 4));
   const std::int64_t magnitude = stated < 0 ? -stated : stated;
   if (magnitude > static_cast<std::int64_t>(maxH)) return false;
   *h = static_cast<int>(magnitude);
@@ -78,7 +73,7 @@ void MaxPictureSides(IDirect3DDevice9* device, UINT* w, UINT* h) {
 
 // The picture's sides from its header, before anything is decoded: a BMP or TGA (the only
 // formats the decoder is built with) whose sides are above 0, round up to at most the given
-// limits and to no more than kMaxPictureTexels, and that the file is long enough to hold.
+// limits and to no more than kMaxPictureTexels, and whose pixel data the file holds whole.
 bool CheckPictureHeader(const std::string& file, UINT maxW, UINT maxH, int* w, int* h) {
   int channels = 0;
   if (file.empty() || file.size() > INT32_MAX ||
@@ -88,7 +83,9 @@ bool CheckPictureHeader(const std::string& file, UINT maxW, UINT maxH, int* w, i
   if (*w <= 0 || *h <= 0 || static_cast<UINT>(*w) > maxW || static_cast<UINT>(*h) > maxH) return false;
   const UINT pw = NextPowerOfTwo(static_cast<UINT>(*w)), ph = NextPowerOfTwo(static_cast<UINT>(*h));
   if (pw > maxW || ph > maxH || std::uint64_t(pw) * ph > kMaxPictureTexels) return false;
-  return static_cast<std::uint64_t>(*w) * static_cast<std::uint64_t>(*h) <= kMaxTexelsPerByte * file.size();
+  if (static_cast<std::uint64_t>(*w) * static_cast<std::uint64_t>(*h) > kMaxTexelsPerByte * file.size()) return false;
+  // A picture cut short would be decoded with its missing rows black.
+  return compat::PictureDataComplete(file, *w, *h);
 }
 
 // Bilinear stretch of an RGBA picture to a new size (texel centres mapped onto texel centres).

@@ -1,4 +1,4 @@
-// The four enemy kinds: hit points, speeds and tints.
+// The four enemy kinds: hit points, speeds, tints, and their names and meshes in the enemy files.
 #include "stage/actors/enemy_kinds.h"
 
 #include "framework/graphics/mesh/d3dx_object.h"
@@ -9,6 +9,12 @@ namespace {
 constexpr float kSpeed3goutyan = 0.06f;
 constexpr float kSpeed6gousan = 0.032f;
 constexpr float kSpeedTank = 0.04f;  // Panzer and Sherman
+
+template <class Enemy>
+CEnemyBase* Build(CD3DXObject* mesh, const std::shared_ptr<CD3DXObject>& shotMesh, float x, float z,
+                  CStageBase* stage) {
+  return new Enemy(mesh, shotMesh, x, z, stage);
+}
 
 }  // namespace
 
@@ -47,3 +53,15 @@ CEnemySherman::CEnemySherman(CD3DXObject* mesh, const std::shared_ptr<CD3DXObjec
 }
 int CEnemySherman::Update() { return Act(); }
 bool CEnemySherman::GetStep(float& dx, float& dz) { return StepAt(kSpeedTank, dx, dz); }
+
+const EnemyKind* FindEnemyKind(const std::string& name) {
+  static const EnemyKind kKinds[] = {
+      {"Sherman", ".\\data\\xfile\\gamesher.x", ".\\data\\xfile\\gamesherSS.x", Build<CEnemySherman>},
+      {"3goutyan", ".\\data\\xfile\\game3gou.x", ".\\data\\xfile\\game3gouSS.x", Build<CEnemy3goutyan>},
+      {"Panzer", ".\\data\\xfile\\gamepanz.x", ".\\data\\xfile\\gamepanzSS.x", Build<CEnemyPanzer>},
+      {"6gousan", ".\\data\\xfile\\game6gou.x", ".\\data\\xfile\\game6gouSS.x", Build<CEnemy6gousan>},
+  };
+  for (const EnemyKind& kind : kKinds)
+    if (name == kind.name) return &kind;
+  return nullptr;
+}

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <memory>
+#include <string>
 
 #include "stage/actors/enemy_base.h"
 
@@ -53,3 +54,16 @@ class CEnemySherman : public CEnemyBase {
  protected:
   double AnimationRate() const override { return 1.0; }
 };
+
+// One enemy kind as the enemy files name it: its mesh files under .\data\xfile\ (the "SS" one on
+// stages 7 to 9) and how the stage builds it, the entry's mesh passing to the enemy.
+struct EnemyKind {
+  const char* name;
+  const char* mesh;
+  const char* ssMesh;
+  CEnemyBase* (*build)(CD3DXObject* mesh, const std::shared_ptr<CD3DXObject>& shotMesh, float x, float z,
+                       CStageBase* stage);
+};
+
+// The kind of that name, compared exactly and case-sensitively; null for a name of none of the four.
+const EnemyKind* FindEnemyKind(const std::string& name);

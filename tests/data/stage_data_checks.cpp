@@ -16,6 +16,7 @@ namespace {
 // Lines exactly as fgets(buffer, 1023, file) delivers them: a longer line arrives in pieces.
 struct Line {
   std::string text;  // without the line end
+  std::string raw;   // as delivered, line end included
   bool cut = false;  // the buffer filled before the line ended
   bool blank = false;
 };
@@ -27,7 +28,7 @@ std::vector<Line> ReadLines(const std::string& text) {
   char buffer[1023];
   while (std::fgets(buffer, sizeof buffer, f)) {
     Line line;
-    line.text = buffer;
+    line.text = line.raw = buffer;
     bool ended = !line.text.empty() && line.text.back() == '\n';
     line.cut = !ended && !std::feof(f);
     while (!line.text.empty() && (line.text.back() == '\n' || line.text.back() == '\r')) {
@@ -120,14 +121,16 @@ PartTable ReadPartTable(const std::string& text) {
     std::string at = "line " + std::to_string(lineNo);
     if (line.cut) table.problems.push_back(at + ": longer than 1022 characters");
     if (line.blank) {
-      table.problems.push_back(at + ": blank line (copies the record before it)");
+      table.problems.push_back(at + ": blank line (kind 0, the rest from the record before)");
     }
     if (!line.text.empty() && line.text[0] == '#') continue;
-    std::vector<std::string> fields = SplitFields(line.text);
+    // The line end belongs to the last field: after a final comma, or alone, it is a field of 0.
+    std::vector<std::string> fields = SplitFields(line.raw);
     if (fields.size() != 11) {
       table.problems.push_back(at + ": " + std::to_string(fields.size()) + " fields, not 11");
     }
-    for (const std::string& f : fields) {
+    for (std::string f : fields) {
+      while (!f.empty() && (f.back() == '\n' || f.back() == '\r')) f.pop_back();
       if (!IsInteger(f)) table.problems.push_back(at + ": field \"" + f + "\" is not an integer");
     }
     for (size_t i = 0; i < fields.size() && i < 11; ++i) carried[i] = std::atoi(fields[i].c_str());

@@ -221,7 +221,7 @@ TEST(StageDataEffect, SnowEffectOffersTheNamesTheSnowPathUses) {
 }
 
 TEST(StageDataReading, PartTableReadsLikeTheLoader) {
-  // Comments do not count; a short line or a blank line shifts or copies records.
+  // Comments do not count; a short line or a blank line takes a part number of its own.
   std::string text = "# a comment\n0,0,0,0,0,0,0,0,0,0,0\n";
   for (int i = 1; i < 512; ++i) text += "1,1,1,1,0,1,0,0,0,0,1000\n";
   PartTable sound = ReadPartTable(text);
@@ -244,16 +244,24 @@ TEST(StageDataReading, PartTableReadsLikeTheLoader) {
   for (const Case& c : kCases) {
     EXPECT_TRUE(Mentions(ReadPartTable(c.text).problems, c.expected)) << c.what;
   }
-  // Though the game's data should not hold them, blank and short lines read as the loader reads
-  // them: the missing fields come from the record before.
-  const PartTable carried = ReadPartTable("1,2,3,4,0,1,0,0,5,6,700\n\n9,8\n" + text.substr(text.find("1,1")));
+  // Though the game's data should not hold them, blank, short and comma-ended lines read as the
+  // loader reads them: the line end is a field of 0 when it stands alone, and the missing fields
+  // come from the record before.
+  const PartTable carried =
+      ReadPartTable("1,2,3,4,0,1,0,0,5,6,700\n\n9,8\n7,\n" + text.substr(text.find("1,1")));
   ASSERT_EQ(carried.records.size(), 512u);
+  EXPECT_EQ(carried.records[1].kind, 0);
+  EXPECT_EQ(carried.records[1].red, 2);
   EXPECT_EQ(carried.records[1].height, 700);
   EXPECT_EQ(carried.records[1].next, 5);
   EXPECT_EQ(carried.records[2].kind, 9);
   EXPECT_EQ(carried.records[2].red, 8);
   EXPECT_EQ(carried.records[2].green, 3);
   EXPECT_EQ(carried.records[2].points, 6);
+  EXPECT_EQ(carried.records[3].kind, 7);
+  EXPECT_EQ(carried.records[3].red, 0);
+  EXPECT_EQ(carried.records[3].green, 3);
+  EXPECT_TRUE(Mentions(ReadPartTable("1,2,3,4,0,1,0,0,5,6,700,\n").problems, "12 fields"));
 
   PartTable bad = sound;
   bad.records[0].kind = 1;

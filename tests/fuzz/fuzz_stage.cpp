@@ -1,8 +1,9 @@
 // The stage readers: the part table, a stage map and an enemy list, read by the game's own
 // readers from a scratch folder laid out as the game's data tree. One input holds the three files
-// one after the other, separated by lines "%%". No mesh file is there, so a reader that comes to
-// load a part's or an enemy's mesh fails as a missing mesh does; the readers themselves, the
-// used-part closure and what a failure leaves behind are what this exercises.
+// one after the other, separated by lines "%%". The four enemy kinds' meshes are small meshes of
+// the target's own; no part mesh is there, so a map that uses a part fails as a missing mesh
+// does. The readers themselves, the used-part closure and what a failure leaves behind are what
+// this exercises.
 #include <unistd.h>
 
 #include <climits>
@@ -15,6 +16,7 @@
 #include "compat/d3dx9_mesh/fake_device.h"
 #include "framework/graphics/directx9.h"
 #include "fuzz/fuzz_support.h"
+#include "stage/actors/enemy_kinds.h"
 #include "stage/stage_base.h"
 #include "stage/stage_files.h"
 
@@ -35,6 +37,16 @@ void WriteFile(const std::string& name, const std::string& text) {
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
   g_Folder = fuzz::ScratchFolder() + "_stage";
   std::filesystem::create_directories(g_Folder + "/data/stage");
+  std::filesystem::create_directories(g_Folder + "/data/xfile");
+  const std::string mesh = "xof 0303txt 0032\nFrame Body{Mesh{3;0;0;0;,1;0;0;,0;1;0;;1;3;0,1,2;;}}\n";
+  for (const char* name : {"gamesher", "game3gou", "gamepanz", "game6gou"}) {
+    for (const char* variant : {"", "SS"}) {
+      if (std::FILE* f = std::fopen((g_Folder + "/data/xfile/" + name + variant + ".x").c_str(), "wb")) {
+        std::fwrite(mesh.data(), 1, mesh.size(), f);
+        std::fclose(f);
+      }
+    }
+  }
   return chdir(g_Folder.c_str());
 }
 
@@ -70,6 +82,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   try {
     CStageBase::LoadEnemy(".\\data\\stage\\stage01Enemy.dat");
     if (g_EnemySpawnList.empty()) std::abort();  // a file without an enemy is refused
+    // Only enemies of the known kinds are listed, each with its mesh.
+    for (const EnemyEntry& entry : g_EnemySpawnList) {
+      if (!FindEnemyKind(entry.name) || !entry.mesh) std::abort();
+    }
   } catch (const char*) {
   }
   // What the tables hold after a failure is read as the stage would read it.

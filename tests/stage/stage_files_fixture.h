@@ -1,7 +1,7 @@
 // The stage files in a scratch tree: a working directory of the test's own holding
 // data/stage/, where the test writes the part table, maps and enemy lists that the readers then
-// read by the names the game gives them. No device: maps that use no part and enemies of no
-// known kind load no mesh.
+// read by the names the game gives them. A stand-in device, on which the small enemy meshes that
+// WriteEnemyMeshes puts in data/xfile/ load; maps that use no part load no mesh.
 #pragma once
 
 #include <gtest/gtest.h>
@@ -11,6 +11,8 @@
 #include <fstream>
 #include <string>
 
+#include "compat/d3dx9_mesh/fake_device.h"
+#include "framework/graphics/directx9.h"
 #include "stage/stage_base.h"
 #include "stage/stage_files.h"
 #include "support/temp_path.h"
@@ -23,14 +25,27 @@ class StageFilesInScratch : public ::testing::Test {
     std::filesystem::remove_all(dir_);
     std::filesystem::create_directories(dir_ / "data" / "stage");
     std::filesystem::current_path(dir_);
+    g_Device = &device_;
   }
 
   void TearDown() override {
     ReleaseStageMeshes();
     std::memset(g_PartStatus, 0, sizeof g_PartStatus);
     std::memset(g_MapGrid, 0, sizeof g_MapGrid);
+    g_Device = nullptr;
     std::filesystem::current_path(previous_);
     std::filesystem::remove_all(dir_);
+  }
+
+  // A one-triangle mesh under each of the four enemy kinds' mesh names, plain and "SS".
+  static void WriteEnemyMeshes() {
+    std::filesystem::create_directories(std::filesystem::path("data") / "xfile");
+    for (const char* name : {"gamesher", "game3gou", "gamepanz", "game6gou"}) {
+      for (const char* variant : {"", "SS"}) {
+        std::ofstream(std::filesystem::path("data") / "xfile" / (std::string(name) + variant + ".x"))
+            << "xof 0303txt 0032\nFrame Body{Mesh{3;0;0;0;,1;0;0;,0;1;0;;1;3;0,1,2;;}}\n";
+      }
+    }
   }
 
   // Writes data/stage/NAME.
@@ -73,6 +88,7 @@ class StageFilesInScratch : public ::testing::Test {
     return "";
   }
 
+  FakeDevice device_;
   std::filesystem::path previous_;
   std::filesystem::path dir_;
 };

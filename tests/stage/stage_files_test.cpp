@@ -61,26 +61,34 @@ TEST_F(StageFiles, PartRecordsSkipCommentsCarryMissingFieldsAndTakeOnlyExactFlag
   EXPECT_EQ(g_PartStatus[511].kind, 0);  // the line after the 512th record is not read
 }
 
-// A line without a field (blank, or nothing but commas) is a record equal to the one before:
-// it takes a part number, and the records after it keep theirs. Points take the whole int range.
-TEST_F(StageFiles, BlankRecordsRepeatTheOneBeforeAndPointsTakeTheWholeIntRange) {
+// The line end belongs to a record's last field: a blank line (or one of nothing but commas) is
+// a single field that reads 0, so kind 0 with the other fields from the line before, and a line
+// that ends in a comma has one field more, the line end, which reads 0. Every such line takes a
+// part number. Points take the whole int range.
+TEST_F(StageFiles, BlankLinesAndFinalCommasGiveAFieldOfZeroAndPointsTakeTheWholeIntRange) {
   Write("partsstatus.dat",
         "0,0,0,0,0,0,0,0,0,0,0\n"
         "1,120,120,140,1,1,0,0,0,0,1500\n"          // 1
-        "\n"                                         // 2: part 1 again
-        ",,,\n"                                      // 3: and again
+        "\n"                                         // 2: kind 0, the rest from part 1
+        ",,,\r\n"                                    // 3: the same
         "3,1,2,3,0,1,0,0,7,2147483647,900\n"        // 4
-        "\n"                                         // 5: part 4 again
+        "4,5,\n"                                     // 5: green 0, the rest from part 4
         "3,1,2,3,0,1,0,0,7,-2147483648,900\n"       // 6
         "3,1,2,3,0,1,0,0,7,99999999999,900\n" +     // 7: past the range, its end
             OpenRecords(503) + "1,0,0,0,0,0,0,0,0,0,0\n");  // 8..510, 511
   Write("stage01.dat", EmptyMap());
   ASSERT_EQ(Thrown([] { CStageBase::LoadMap(kMapPath); }), "");
   auto same = [](const PartStatus& a, const PartStatus& b) { return std::memcmp(&a, &b, sizeof a) == 0; };
+  EXPECT_EQ(g_PartStatus[1].kind, kPartSolid);
   EXPECT_EQ(g_PartStatus[1].height, 1500);
-  EXPECT_TRUE(same(g_PartStatus[2], g_PartStatus[1]));
-  EXPECT_TRUE(same(g_PartStatus[3], g_PartStatus[1]));
-  EXPECT_TRUE(same(g_PartStatus[5], g_PartStatus[4]));
+  PartStatus zeroKind = g_PartStatus[1];
+  zeroKind.kind = kPartOpen;
+  EXPECT_TRUE(same(g_PartStatus[2], zeroKind));
+  EXPECT_TRUE(same(g_PartStatus[3], zeroKind));
+  PartStatus noGreen = g_PartStatus[4];
+  noGreen.kind = kPartGuard;
+  noGreen.colour = 0xFF050003u;
+  EXPECT_TRUE(same(g_PartStatus[5], noGreen));
   EXPECT_EQ(g_PartStatus[4].points, INT_MAX);
   EXPECT_EQ(g_PartStatus[6].points, INT_MIN);
   EXPECT_EQ(g_PartStatus[7].points, INT_MAX);
@@ -190,35 +198,72 @@ TEST_F(StageFiles, EveryPartAShotCanCreateIsMarkedUsedAlsoOnChainsThatLoop) {
   }
 }
 
-TEST_F(StageFiles, EnemyListsKeepFileOrderAndUnknownNamesCountWithAnEmptyMesh) {
-  Write("stage01Enemy.dat", "Xyz,-16,16\nsherman,0.5,16\r\n#,2,-4");
+TEST_F(StageFiles, EnemyListsKeepFileOrderWithTheMeshOfEachKind) {
+  WriteEnemyMeshes();
+  Write("stage01Enemy.dat", "Panzer,-16,16\nSherman,0.5,16\r\n6gousan,2,-4\n3goutyan,0,0");
   ASSERT_EQ(Thrown([] { CStageBase::LoadEnemy(kEnemyPath); }), "");
-  ASSERT_EQ(g_EnemySpawnList.size(), 3u);
-  EXPECT_EQ(g_EnemiesToSpawn, 3);
-  EXPECT_EQ(g_EnemySpawnList[0].name, "Xyz");
-  EXPECT_EQ(g_EnemySpawnList[1].name, "sherman");
+  ASSERT_EQ(g_EnemySpawnList.size(), 4u);
+  EXPECT_EQ(g_EnemiesToSpawn, 4);
+  EXPECT_EQ(g_EnemySpawnList[0].name, "Panzer");
+  EXPECT_EQ(g_EnemySpawnList[1].name, "Sherman");
   EXPECT_FLOAT_EQ(g_EnemySpawnList[1].x, 0.5f);
-  EXPECT_EQ(g_EnemySpawnList[2].name, "#");  // no comment lines here
+  EXPECT_EQ(g_EnemySpawnList[2].name, "6gousan");
   EXPECT_FLOAT_EQ(g_EnemySpawnList[2].z, -4.0f);
+  EXPECT_EQ(g_EnemySpawnList[3].name, "3goutyan");
   for (const EnemyEntry& entry : g_EnemySpawnList) {
     ASSERT_NE(entry.mesh, nullptr);
-    EXPECT_EQ(entry.mesh->GetRoot(), nullptr);
+    EXPECT_NE(entry.mesh->GetRoot(), nullptr) << entry.name;
   }
   // A second load replaces the list; the meshes of the first go exactly once.
   const int meshes = g_D3DXObjectCount;
-  Write("stage01Enemy.dat", "Abc,0,0\n");
+  Write("stage01Enemy.dat", "Sherman,0,0\n");
   ASSERT_EQ(Thrown([] { CStageBase::LoadEnemy(kEnemyPath); }), "");
   EXPECT_EQ(g_EnemySpawnList.size(), 1u);
   EXPECT_EQ(g_EnemiesToSpawn, 1);
-  EXPECT_EQ(g_D3DXObjectCount, meshes - 2);
+  EXPECT_EQ(g_D3DXObjectCount, meshes - 3);
   CStageBase::ReleaseEnemyMeshes();
   EXPECT_EQ(g_EnemySpawnList[0].mesh, nullptr);
   CStageBase::ReleaseEnemyMeshes();  // nothing is freed twice
 }
 
+// An enemy of no known kind (the name is compared exactly) is left out of the list, so that no
+// stage is won by entries that bring no enemy; the file's first one is named in the message the
+// reader returns, and a file with no known kind at all is refused as a file without an enemy.
+TEST_F(StageFiles, EnemiesOfNoKnownKindAreLeftOutAndTheFirstIsNamed) {
+  WriteEnemyMeshes();
+  constexpr const char* kNamed = "FAILED CStageBase::LoadEnemy EnemyName[stage01Enemy.dat]";
+  struct Case {
+    const char* what;
+    const char* file;
+    const char* thrown;
+    std::string returned;
+    std::vector<std::string> listed;
+  };
+  const Case cases[] = {
+      {"all known", "Sherman,0,16\nPanzer,2,16\n", "", "", {"Sherman", "Panzer"}},
+      {"a mix", "sherman,0,16\nSherman,1,16\nTiger,0,0\nsherman,0,0\nPanzer,2,16\n", "",
+       std::string(kNamed) + "[sherman]", {"Sherman", "Panzer"}},
+      {"a comment is no kind", "#,2,-4\nSherman,1,16\n", "", std::string(kNamed) + "[#]", {"Sherman"}},
+      {"only unknown kinds", "sherman,0,16\nTiger,0,0\n#,2,-4\n", kEnemyError, "", {}},
+  };
+  for (const Case& c : cases) {
+    Write("stage01Enemy.dat", c.file);
+    std::string returned = "(not returned)";
+    EXPECT_EQ(Thrown([&] { returned = CStageBase::LoadEnemy(kEnemyPath); }), c.thrown) << c.what;
+    if (!*c.thrown) {
+      EXPECT_EQ(returned, c.returned) << c.what;
+    }
+    std::vector<std::string> listed;
+    for (const EnemyEntry& entry : g_EnemySpawnList) listed.push_back(entry.name);
+    EXPECT_EQ(listed, c.listed) << c.what;
+    EXPECT_EQ(g_EnemiesToSpawn, static_cast<int>(c.listed.size())) << c.what;
+  }
+}
+
 TEST_F(StageFiles, EnemyLinesWithoutAPlaceOnTheMapAreRefusedAfterTheLinesBefore) {
+  WriteEnemyMeshes();
   std::string tooMany;
-  for (int i = 0; i <= kMaxEnemyEntries; ++i) tooMany += "Xyz,0,0\n";
+  for (int i = 0; i <= kMaxEnemyEntries; ++i) tooMany += "Sherman,0,0\n";
   struct Case {
     const char* what;
     std::string file;  // empty: no file
@@ -227,12 +272,12 @@ TEST_F(StageFiles, EnemyLinesWithoutAPlaceOnTheMapAreRefusedAfterTheLinesBefore)
   };
   const Case cases[] = {
       {"no file", "", "FAILED CStageBase::LoadEnemy fopen", 0},
-      {"no comma", "Xyz,0,0\nSherman\n", kEnemyError, 1},
-      {"no z", "Xyz,0,0\nXyz,4\n", kEnemyError, 1},
-      {"an empty z", "Xyz,4,\n", kEnemyError, 0},
-      {"a blank line", "Xyz,0,0\n\nXyz,0,0\n", kEnemyError, 1},
-      {"off the map", "Xyz,0,0\nXyz,0,20\n", kEnemyError, 1},
-      {"not a number", "Xyz,nan,0\n", kEnemyError, 0},
+      {"no comma", "Sherman,0,0\nSherman\n", kEnemyError, 1},
+      {"no z", "Sherman,0,0\nSherman,4\n", kEnemyError, 1},
+      {"an empty z", "Sherman,4,\n", kEnemyError, 0},
+      {"a blank line", "Sherman,0,0\n\nSherman,0,0\n", kEnemyError, 1},
+      {"off the map", "Sherman,0,0\nSherman,0,20\n", kEnemyError, 1},
+      {"not a number", "Sherman,nan,0\n", kEnemyError, 0},
       {"more than the list takes", tooMany, kEnemyError, kMaxEnemyEntries},
   };
   for (const Case& c : cases) {
@@ -247,14 +292,15 @@ TEST_F(StageFiles, EnemyLinesWithoutAPlaceOnTheMapAreRefusedAfterTheLinesBefore)
 // An enemy file without a line is refused (its stage could be neither cleared nor lost) and
 // leaves the flag as it was.
 TEST_F(StageFiles, OnlyTheEnemyFilesOfStagesSevenToNineChooseTheSSMeshes) {
+  WriteEnemyMeshes();
   struct Case {
     const char* file;
     const char* text;
     std::uint8_t before, after;
   };
   const Case cases[] = {
-      {"stage08Enemy.dat", "Xyz,0,0\n", 0, 1},
-      {"stage10Enemy.dat", "Xyz,0,0\n", 1, 0},
+      {"stage08Enemy.dat", "Sherman,0,0\n", 0, 1},
+      {"stage10Enemy.dat", "Sherman,0,0\n", 1, 0},
       {"stage07Enemy.dat", "", 0, 0},  // no line: the flag stays as it was
       {"stage12Enemy.dat", "", 1, 1},
   };

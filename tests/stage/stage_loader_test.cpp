@@ -72,9 +72,25 @@ TEST(StageMusic, FiveGroupsOfStagesShareTheirMusic) {
 TEST_F(LoaderThread, ACompleteLoadChoosesTheStagesMusic) {
   Write("partsstatus.dat", PartTable());
   Write("stage04.dat", EmptyMap());
-  Write("stage04Enemy.dat", "Xyz,0,16\n");
+  WriteEnemyMeshes();
+  Write("stage04Enemy.dat", "Sherman,0,16\n");
   EXPECT_EQ(LoadOnThread(4), THREAD_FINISHED);
   EXPECT_TRUE(Boxes().empty());
+  EXPECT_STREQ(g_StageMusicPath, ".\\data\\sound\\stage_b.ogg");
+  EXPECT_EQ(g_EnemiesToSpawn, 1);
+}
+
+// An enemy of no known kind is named in a box as a failed load is, and the load goes on: the
+// stage's music is chosen and the known enemies are listed.
+TEST_F(LoaderThread, AnEnemyOfNoKnownKindIsNamedAndTheLoadGoesOn) {
+  Write("partsstatus.dat", PartTable());
+  Write("stage04.dat", EmptyMap());
+  WriteEnemyMeshes();
+  Write("stage04Enemy.dat", "Tiger,0,16\nSherman,0,16\nTiger,2,16\nKing,4,16\n");
+  EXPECT_EQ(LoadOnThread(4), THREAD_FINISHED);
+  const std::vector<std::string> expected = {"Error: FAILED CStageBase::LoadEnemy EnemyName[stage04Enemy.dat][Tiger]",
+                                             "注意: 今後エラーメッセージ(スレッド)の表示を抑制しますか？"};
+  EXPECT_EQ(Boxes(), expected);
   EXPECT_STREQ(g_StageMusicPath, ".\\data\\sound\\stage_b.ogg");
   EXPECT_EQ(g_EnemiesToSpawn, 1);
 }

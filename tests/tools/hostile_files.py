@@ -373,6 +373,17 @@ def bmp_top_down(source, height=None):
 # --- end of BMP stored top down -----------------------------------------------------------------
 
 
+# --- Enemies of no known kind, pictures cut short ------------------------------------------------
+
+def first_half(source):
+    """The first half of a file, as a copy cut short would leave it."""
+    with open(source, "rb") as f:
+        data = f.read()
+    return data[:len(data) // 2]
+
+# --- end of enemies of no known kind, pictures cut short -----------------------------------------
+
+
 def main():
     out = sys.argv[1]
     data = sys.argv[2] if len(sys.argv) > 2 else os.path.join(ROOT, "build", "game", "data")
@@ -419,6 +430,13 @@ def main():
     write("opencomt_top_down.bmp", bmp_top_down(captions))
     write("opencomt_height_int_min.bmp", bmp_top_down(captions, -(1 << 31)))
     # --- end of BMP stored top down
+
+    # --- Enemies of no known kind, pictures cut short
+    write("enemies_unknown_only.dat", "sherman,-16,16\nTiger,0,16\nTiger,16,16\n")
+    write("enemies_mixed.dat", "Tiger,-16,16\nSherman,0,16\nsherman,16,16\nPanzer,-16,16\n")
+    write("title_half.tga", first_half(os.path.join(data, "graphics", "title.tga")))
+    write("stone_half.bmp", first_half(os.path.join(data, "xfile", "texture", "stone.bmp")))
+    # --- end of enemies of no known kind, pictures cut short
 
     # --- A draw that fails in every frame (frame driver) ---
     write("snow_no_technique.fx", effect_without_technique(os.path.join(data, "stage", "snow.fx")))

@@ -96,6 +96,13 @@ cases=(
   "Config.dat without read permission|game as nobody|Config.dat=no-permission"
   "700 MB of digits as Config.dat|game|Config.dat=digits-700M"
   # --- end of: Config.dat that cannot be read ---
+  # --- Enemies of no known kind, pictures cut short ---
+  "every enemy file of unknown kinds only|game|data/stage/stage*Enemy.dat=enemies_unknown_only.dat"
+  "enemy file of unknown kinds only|stage 1|data/stage/stage01Enemy.dat=enemies_unknown_only.dat"
+  "enemy file of known and unknown kinds|stage 1|data/stage/stage01Enemy.dat=enemies_mixed.dat"
+  "title.tga cut in half|game|data/graphics/title.tga=title_half.tga"
+  "stone.bmp cut in half (walls of stage 1)|stage 1|data/xfile/texture/stone.bmp=stone_half.bmp"
+  # --- end of: enemies of no known kind, pictures cut short ---
 )
 
 replace() {  # replace FOLDER PATH SOURCE

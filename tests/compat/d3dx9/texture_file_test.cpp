@@ -190,6 +190,53 @@ TEST_F(TextureFiles, RefusesDamagedAndForeignFilesBeforeDecoding) {
   t->Release();
 }
 
+// A picture whose pixel data is shorter than its header says is refused, not shown with its
+// missing texels black; a file that holds every byte the decoder reads loads, even when the last
+// row's padding or the unused end of the last run-length packet is missing.
+TEST_F(TextureFiles, PicturesCutShortAreRefused) {
+  const std::string rows24(2 * 8, '\x40');  // two rows of two 24-bit texels, padded to 8 bytes
+  const std::string tga32(4 * 4 * 4, '\x40');
+  // A palette picture whose pixel data would begin inside its headers: the decoder would take
+  // texels from its palette and colours from outside it.
+  std::string offsetInHeader = PaletteBmp(5, 3, 8, std::string(2 * 8 + 5, '\1'));
+  offsetInHeader.replace(10, 4, Le(30, 4));
+  struct Case {
+    const char* name;
+    std::string bytes;
+    HRESULT result;
+  };
+  const Case cases[] = {
+      {"bmp24_whole.bmp", Bmp(2, 2, 24, rows24), D3D_OK},
+      {"bmp24_without_last_padding.bmp", Bmp(2, 2, 24, rows24.substr(0, 14)), D3D_OK},
+      {"bmp24_half.bmp", Bmp(2, 2, 24, rows24.substr(0, 8)), D3DXERR_INVALIDDATA},
+      {"bmp24_a_byte_short.bmp", Bmp(2, 2, 24, rows24.substr(0, 13)), D3DXERR_INVALIDDATA},
+      {"bmp8_whole.bmp", PaletteBmp(5, 3, 8, std::string(2 * 8 + 5, '\1')), D3D_OK},
+      {"bmp8_offset_in_the_header.bmp", offsetInHeader, D3DXERR_INVALIDDATA},
+      {"bmp8_a_row_short.bmp", PaletteBmp(5, 3, 8, std::string(8 + 5, '\1')), D3DXERR_INVALIDDATA},
+      {"bmp1_a_row_short.bmp", PaletteBmp(64, 2, 1, std::string(8, '\xF0')), D3DXERR_INVALIDDATA},
+      {"tga32_whole.tga", Tga(2, 4, 4, 32, tga32), D3D_OK},
+      {"tga32_half.tga", Tga(2, 4, 4, 32, tga32.substr(0, 32)), D3DXERR_INVALIDDATA},
+      {"tga32_a_byte_short.tga", Tga(2, 4, 4, 32, tga32.substr(0, 63)), D3DXERR_INVALIDDATA},
+      {"rle_whole.tga", Tga(10, 256, 4, 32, RunsOf(256 * 4)), D3D_OK},
+      {"rle_a_packet_short.tga", Tga(10, 256, 4, 32, RunsOf(256 * 3)), D3DXERR_INVALIDDATA},
+      {"rle_cut_in_a_packet.tga", Tga(10, 256, 4, 32, RunsOf(256 * 4).substr(0, 38)), D3DXERR_INVALIDDATA},
+      // A raw packet of 4 texels where 2 are left: the decoder reads only those 2.
+      {"rle_raw_packet_past_the_end.tga", Tga(10, 2, 1, 32, std::string("\x03", 1) + std::string(8, '\x40')), D3D_OK},
+      {"rle_raw_packet_short.tga", Tga(10, 2, 1, 32, std::string("\x03", 1) + std::string(7, '\x40')),
+       D3DXERR_INVALIDDATA},
+  };
+  for (const Case& c : cases) {
+    std::ofstream(dir_ / c.name, std::ios::binary) << c.bytes;
+    IDirect3DTexture9* t = reinterpret_cast<IDirect3DTexture9*>(1);
+    EXPECT_EQ(D3DXCreateTextureFromFileA(nullptr, (dir_ / c.name).c_str(), &t), c.result) << c.name;
+    if (c.result != D3D_OK) {
+      EXPECT_EQ(t, nullptr) << c.name;
+    } else if (t) {
+      t->Release();
+    }
+  }
+}
+
 // A BMP states a negative height for rows stored top down: both orders load the right way up.
 TEST_F(TextureFiles, BmpRowsTopDownOrBottomUp) {
   // Rows of two 24-bit texels, each row padded to 8 bytes.
