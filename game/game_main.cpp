@@ -95,6 +95,8 @@ bool StepGameMode() {
       g_GameMode = 1;
       return true;
     }
+    // InitGame has said why; the run that could not start ends with a failure status.
+    g_StartFailed = true;
     PostMessageA(g_hWnd, WM_CLOSE, 0, 0);
     g_GameMode = kQuitMode;
     return false;
