@@ -157,7 +157,7 @@ player_files_note() {
   for f in "$1"/sc*.bmp "$1"/clear.dat; do
     [ -e "$f" ] || [ -L "$f" ] || continue
     if [ -L "$f" ]; then note="$note ${f##*/} (link to $(readlink "$f"))"
-    elif [ "$(cat "$f" 2>/dev/null)" = "an earlier run's picture" ]; then note="$note ${f##*/} (earlier, kept)"
+    elif grep -qx "an earlier run's picture" "$f" 2>/dev/null; then note="$note ${f##*/} (earlier, kept)"
     else note="$note ${f##*/} ($(stat -c %s "$f") B)"; fi
   done
   if [ -e "$1/outside" ]; then
