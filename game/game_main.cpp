@@ -4,6 +4,8 @@
 #include <cstdint>
 #include <cstdio>
 
+#include "compat/crt/paths.h"
+#include "compat/crt/replace_file.h"
 #include "framework/character/character.h"
 #include "framework/graphics/directx9.h"
 #include "framework/graphics/font.h"
@@ -44,11 +46,12 @@ void ReportFrameFailure(const char* message) {
   if (g_FailuresShown.First(message)) ReportGameError(message);
 }
 
+// The record replaces an older one whole, never through a link at its name; a record that
+// cannot be written is passed over in silence.
 void WriteClearRecord() {
-  if (FILE* record = fopen("clear.dat", "wt")) {
-    fputs("congratulations!!", record);
-    fclose(record);
-  }
+  static const char kRecord[] = "congratulations!!";
+  compat::WriteWholeFile(compat::ResolvePath("clear.dat"), kRecord, sizeof kRecord - 1,
+                         compat::ExistingName::kReplace);
 }
 
 // Starts a loader for the stage when none is at work. A loader whose thread cannot start is
@@ -92,6 +95,8 @@ bool StepGameMode() {
       g_GameMode = 1;
       return true;
     }
+    // InitGame has said why; the run that could not start ends with a failure status.
+    g_StartFailed = true;
     PostMessageA(g_hWnd, WM_CLOSE, 0, 0);
     g_GameMode = kQuitMode;
     return false;
@@ -136,6 +141,7 @@ void HandleHotKeys() {
   if (g_Input.IsPush(INPUT_F1)) g_DrawInterval = NextDrawInterval(g_DrawInterval);
   if (g_Input.IsPush(kButtonF8)) {
     char name[32];
+    g_ScreenshotNo = FreeScreenshotNumber(g_ScreenshotNo);
     FormatScreenshotName(name, sizeof name, g_ScreenshotNo);
     ++g_ScreenshotNo;
     g_DirectX9.SaveScreen(name);
@@ -264,6 +270,16 @@ void FormatFpsLine(char* out, std::size_t size, float fpsAvg, float loadAvg, int
 
 void FormatScreenshotName(char* out, std::size_t size, int number) {
   snprintf(out, size, "sc%06d.bmp", number);
+}
+
+int FreeScreenshotNumber(int from) {
+  char name[32];
+  for (int number = from;; ++number) {
+    FormatScreenshotName(name, sizeof name, number);
+    // A name that cannot be looked at (a folder without permission) ends the search too: the
+    // save then fails and says so.
+    if (GetFileAttributesA(name) == INVALID_FILE_ATTRIBUTES) return number;
+  }
 }
 
 void ReportGameError(const char* message) {

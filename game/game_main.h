@@ -38,6 +38,9 @@ bool IsDrawFrame(int frameCount, int drawInterval);
 // "FPS: %d:%d CPU: %d": drawn frames per second, the nominal 60 / interval, the load in percent.
 void FormatFpsLine(char* out, std::size_t size, float fpsAvg, float loadAvg, int drawInterval);
 void FormatScreenshotName(char* out, std::size_t size, int number);  // "sc%06d.bmp"
+// The first screenshot number from `from` on whose name nothing is there (no file, no link, no
+// folder): a new run never takes the name of a picture that an earlier one saved.
+int FreeScreenshotNumber(int from);
 
 // Shows a message that ended a frame and asks whether to silence the next ones; does nothing once
 // the player said yes.

@@ -8,6 +8,7 @@ bool g_Windowed = false;
 bool g_Cleared = false;
 
 bool g_Active = false;
+bool g_StartFailed = false;
 
 bool g_Paused = false;
 int g_ContinueMode = 4;

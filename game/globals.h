@@ -18,7 +18,8 @@ extern bool g_Windowed;
 extern bool g_Cleared;          // the clear record existed at start and is not ignored
 
 // The window.
-extern bool g_Active;  // frames run only while the window is active
+extern bool g_Active;       // frames run only while the window is active
+extern bool g_StartFailed;  // InitGame failed: the run ends with a failure status
 
 // Game state.
 extern bool g_Paused;

@@ -15,6 +15,7 @@ const char* const kInstanceGuardName = "Brisvane 2004 Linux Edition";
 namespace {
 
 constexpr const char* kInstanceGuardFailure = "Failed CInstanceGuard::Create CreateMutexA";
+constexpr const char* kCreateWindowFailure = "Failed WinMain CreateWindowExA";
 constexpr DWORD kWindowedStyle = 0x00C80000;    // caption and system menu, not resizable
 constexpr DWORD kFullScreenStyle = 0x80000000;  // pop-up
 
@@ -74,8 +75,10 @@ int WINAPI WinMain(HINSTANCE instance, HINSTANCE, LPSTR, int showCommand) {
   HWND window = CreateWindowExA(0, "Brisvane", "Brisvane", style, x, y, width, height,
                                 GetDesktopWindow(), nullptr, windowClass.hInstance, nullptr);
   if (!window) {
+    // No window, no game (no display to open, no video driver): said, and the run has failed.
+    MessageBoxA(nullptr, kCreateWindowFailure, "Error", MB_OK);
     guard.Release();
-    return 0;
+    return 1;
   }
   ShowWindow(window, showCommand);
   UpdateWindow(window);
@@ -102,7 +105,8 @@ LRESULT CALLBACK WndProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam
   switch (message) {
     case WM_DESTROY:
       EndGame();
-      PostQuitMessage(0);
+      // The quit message's word is the program's exit status.
+      PostQuitMessage(g_StartFailed ? 1 : 0);
       return 0;
     case WM_ACTIVATE: {
       WORD state = LOWORD(wParam);

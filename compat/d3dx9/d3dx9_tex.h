@@ -28,6 +28,8 @@ constexpr HRESULT D3DXERR_INVALIDDATA = static_cast<HRESULT>(0x88760B59u);
 HRESULT D3DXCreateTextureFromFileA(IDirect3DDevice9* pDevice, const char* pSrcFile, IDirect3DTexture9** ppTexture);
 
 // Writes the surface (the whole of it when pSrcRect is NULL) as an upright 24-bit BMP file.
-// Only D3DXIFF_BMP is written; other formats give D3DERR_INVALIDCALL.
+// Only D3DXIFF_BMP is written; other formats give D3DERR_INVALIDCALL. The file is new: a name
+// that something has already (a file, a link) gives D3DERR_INVALIDCALL and is left as it is, as
+// is every name when the write fails (compat/crt/replace_file.h).
 HRESULT D3DXSaveSurfaceToFileA(const char* pDestFile, D3DXIMAGE_FILEFORMAT DestFormat, IDirect3DSurface9* pSrcSurface,
                                const PALETTEENTRY* pSrcPalette, const RECT* pSrcRect);

@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "compat/crt/paths.h"
-#include "compat/crt/regular_file.h"
+#include "compat/crt/replace_file.h"
 #include "compat/crt/small_file.h"
 #include "compat/d3d9/texture.h"
 #include "compat/d3dx9/picture_data.h"
@@ -222,12 +222,10 @@ HRESULT D3DXSaveSurfaceToFileA(const char* pDestFile, D3DXIMAGE_FILEFORMAT DestF
     }
   }
   pSrcSurface->UnlockRect();
-  std::string path = compat::ResolvePath(pDestFile);
-  std::FILE* f = compat::OpenRegularFile(path.c_str(), "wb");
-  if (!f) return D3DERR_INVALIDCALL;
-  bool ok = std::fwrite(file.data(), 1, file.size(), f) == file.size();
-  ok = std::fclose(f) == 0 && ok;
-  // A picture cut short (a full disk, a file size limit) is no picture: it goes with the failure.
-  if (!ok) std::remove(path.c_str());
+  // A saved picture is the player's: it never takes the name of anything that is there already
+  // (an older picture, a link), and a save cut short (a full disk, a file size limit) leaves no
+  // part of a picture behind.
+  const std::string path = compat::ResolvePath(pDestFile);
+  const bool ok = compat::WriteWholeFile(path, file.data(), file.size(), compat::ExistingName::kKeep);
   return ok ? D3D_OK : D3DERR_INVALIDCALL;
 }

@@ -15,6 +15,7 @@
 #include <thread>
 #include <unordered_map>
 
+#include "compat/crt/paths.h"
 #include "compat/win32/debug_output.h"
 #include "compat/win32/handle_table.h"
 #include "compat/win32/runtime_folder.h"
@@ -141,6 +142,19 @@ bool RemoveHandle(HANDLE handle) {
 }
 
 }  // namespace compat
+
+DWORD GetFileAttributesA(LPCSTR name) {
+  struct stat st {};
+  if (!name || ::lstat(compat::ResolvePath(name).c_str(), &st) != 0) {
+    const int error = name ? errno : ENOENT;
+    SetLastError(error == ENOENT ? ERROR_FILE_NOT_FOUND
+                 : error == EACCES ? ERROR_ACCESS_DENIED
+                                   : ERROR_PATH_NOT_FOUND);
+    return INVALID_FILE_ATTRIBUTES;
+  }
+  if (S_ISLNK(st.st_mode)) return FILE_ATTRIBUTE_REPARSE_POINT;
+  return S_ISDIR(st.st_mode) ? FILE_ATTRIBUTE_DIRECTORY : FILE_ATTRIBUTE_NORMAL;
+}
 
 DWORD GetLastError() { return compat::t_lastError; }
 void SetLastError(DWORD error) { compat::t_lastError = error; }

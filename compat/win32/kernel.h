@@ -22,6 +22,18 @@ constexpr DWORD ERROR_ALREADY_EXISTS = 183;
 constexpr DWORD ERROR_NOT_OWNER = 288;
 constexpr DWORD ERROR_RESOURCE_TYPE_NOT_FOUND = 1813;
 
+constexpr DWORD INVALID_FILE_ATTRIBUTES = 0xFFFFFFFFu;
+constexpr DWORD FILE_ATTRIBUTE_DIRECTORY = 0x10;
+constexpr DWORD FILE_ATTRIBUTE_NORMAL = 0x80;
+constexpr DWORD FILE_ATTRIBUTE_REPARSE_POINT = 0x400;
+
+// The attributes of whatever has the name (resolved as the file openers do, compat/crt/paths.h):
+// FILE_ATTRIBUTE_REPARSE_POINT for a link, which is not followed (a link to nothing is there
+// too), FILE_ATTRIBUTE_DIRECTORY for a folder, FILE_ATTRIBUTE_NORMAL for anything else.
+// INVALID_FILE_ATTRIBUTES when nothing has the name (ERROR_FILE_NOT_FOUND) or it cannot be
+// looked at (ERROR_ACCESS_DENIED, ERROR_PATH_NOT_FOUND).
+DWORD GetFileAttributesA(LPCSTR name);
+
 #define INVALID_HANDLE_VALUE (reinterpret_cast<HANDLE>(static_cast<std::intptr_t>(-1)))
 
 struct SECURITY_ATTRIBUTES {

@@ -13,13 +13,13 @@
 #include <cstdlib>
 #include <cstring>
 #include <deque>
-#include <fstream>
 #include <map>
 #include <mutex>
 #include <sstream>
 #include <string>
 #include <vector>
 
+#include "compat/crt/replace_file.h"
 #include "compat/crt/small_file.h"
 #include "compat/win32/icon.h"
 #include "compat/win32/keyboard.h"
@@ -137,13 +137,8 @@ std::string EntryName(unsigned id) { return std::to_string(::getpid()) + "." + s
 void Publish(const Window& w) {
   const std::string folder = WindowListFolder();
   if (folder.empty()) return;
-  const std::string path = folder + "/" + EntryName(w.id);
-  const std::string temp = path + ".tmp";
-  {
-    std::ofstream out(temp, std::ios::trunc);
-    out << w.title << "\n" << w.className << "\n" << (w.visible ? 1 : 0) << "\n";
-  }
-  std::rename(temp.c_str(), path.c_str());
+  const std::string entry = w.title + "\n" + w.className + "\n" + (w.visible ? "1" : "0") + "\n";
+  compat::WriteWholeFile(folder + "/" + EntryName(w.id), entry.data(), entry.size(), compat::ExistingName::kReplace);
 }
 
 void Unpublish(const Window& w) {
@@ -163,7 +158,11 @@ void RemovePublishedAtExit() {
 // Asks the instance that shows a foreign window to restore and raise it.
 void RequestRaise(const ForeignWindow& f) {
   const std::string folder = WindowListFolder();
-  if (!folder.empty()) std::ofstream(folder + "/" + f.entry + ".raise") << "raise\n";
+  static const char kRequest[] = "raise\n";
+  if (!folder.empty()) {
+    compat::WriteWholeFile(folder + "/" + f.entry + ".raise", kRequest, sizeof kRequest - 1,
+                           compat::ExistingName::kReplace);
+  }
 }
 
 void RaiseOwn(Window& w) {

@@ -3,8 +3,10 @@
 // pictures. Each test starts from game mode 0 in a scratch working directory.
 #include <gtest/gtest.h>
 
+#include <sys/resource.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
@@ -80,6 +82,7 @@ class FrameDriverTest : public ::testing::Test {
     g_StereoStep = 2;
     g_ShowFps = false;
     g_ScreenshotNo = 0;
+    g_StartFailed = false;
     // Screens deleted by EndGame reported their end; the next test starts afresh.
     for (StepState* state : {&g_LogoStepState, &g_OpeningStepState, &g_StageTitleStepState,
                              &g_ContinueStepState, &g_EndingStepState}) {
@@ -99,6 +102,17 @@ class FrameDriverTest : public ::testing::Test {
   void OpenWindow() { ASSERT_TRUE(OpenGameWindow()); }
 
   bool Pump() { return PumpGameMessages(); }
+
+  // Handles the messages up to the quit message and gives its word, the program's exit status;
+  // -1 when none came.
+  static long QuitStatus() {
+    MSG message{};
+    while (PeekMessageA(&message, nullptr, 0, 0, PM_REMOVE)) {
+      if (message.message == WM_QUIT) return static_cast<long>(message.wParam);
+      DispatchMessageA(&message);
+    }
+    return -1;
+  }
 
   bool Frame() {
     if (!Pump() || !g_hWnd || !IsWindow(g_hWnd)) return false;
@@ -215,10 +229,48 @@ TEST_F(FrameDriverTest, HotKeysChangeTheirSettings) {
   EXPECT_EQ(g_GameMode, 33);
   EXPECT_TRUE(Frame());
   EXPECT_EQ(g_FrameCount, frameCount + 1);  // the quit frame ends before counting
-  EXPECT_FALSE(Pump());
+  EXPECT_EQ(QuitStatus(), 0);
   EXPECT_FALSE(IsWindow(g_hWnd));
   EXPECT_EQ(g_CharacterSystem, nullptr);
   EXPECT_TRUE(g_Boxes.empty()) << g_Boxes[0];
+}
+
+// A new run never takes the name of anything that is there (an earlier run's picture, a link):
+// each F8 takes the first free number. A save that fails is shown once and leaves nothing.
+TEST_F(FrameDriverTest, ScreenshotsTakeFreeNamesOnlyAndAFailedSaveIsShownOnce) {
+  StartGame();
+  g_GameMode = 30;
+  std::ofstream("sc000000.bmp") << "an earlier run's picture";
+  std::ofstream("outside") << "the player's own";
+  std::filesystem::create_symlink("outside", "sc000001.bmp");
+  std::filesystem::create_symlink("nowhere", "sc000002.bmp");
+  Press(VK_F8);
+  Press(VK_F8);
+  bmp::Image image;
+  EXPECT_TRUE(bmp::Load("sc000003.bmp", image));
+  EXPECT_TRUE(bmp::Load("sc000004.bmp", image));
+  EXPECT_EQ(g_ScreenshotNo, 5);
+  std::ifstream earlier("sc000000.bmp"), outside("outside");
+  EXPECT_EQ(std::string(std::istreambuf_iterator<char>(earlier), {}), "an earlier run's picture");
+  EXPECT_EQ(std::string(std::istreambuf_iterator<char>(outside), {}), "the player's own");
+  EXPECT_EQ(std::filesystem::read_symlink("sc000002.bmp"), "nowhere");
+  EXPECT_FALSE(std::filesystem::exists("nowhere"));
+  EXPECT_TRUE(g_Boxes.empty()) << g_Boxes[0];
+
+  // A file size limit (as a full disk) fails the save: one message, no part of a picture.
+  rlimit saved{};
+  ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &saved), 0);
+  rlimit small = saved;
+  small.rlim_cur = 1000;
+  ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &small), 0);
+  Press(VK_F8);
+  setrlimit(RLIMIT_FSIZE, &saved);
+  EXPECT_EQ(std::count(g_Boxes.begin(), g_Boxes.end(), "Error: Failed CDirectX9::SaveScreen D3DXSaveSurfaceToFile"), 1)
+      << ::testing::PrintToString(g_Boxes);
+  EXPECT_FALSE(std::filesystem::exists("sc000005.bmp"));
+  int names = 0;
+  for (const auto& entry : std::filesystem::directory_iterator(".")) names += entry.path().filename() != "data";
+  EXPECT_EQ(names, 6) << "a temporary file left";
 }
 
 TEST_F(FrameDriverTest, PauseFreezesCharactersButStepsAndDrawingGoOn) {
@@ -370,7 +422,7 @@ TEST_F(FrameDriverTest, FailedStartUpShowsItsMessageAndClosesTheWindow) {
   EXPECT_EQ(g_Boxes[0].rfind("Error: ", 0), 0u) << g_Boxes[0];
   EXPECT_EQ(g_Boxes.size(), 1u);
   EXPECT_EQ(g_FrameCount, frameCount);  // the frame ended at once
-  EXPECT_FALSE(Pump());        // the close request destroyed the window
+  EXPECT_EQ(QuitStatus(), 1);  // the close request destroyed the window: a failed run
   EXPECT_FALSE(IsWindow(g_hWnd));
   EXPECT_EQ(g_CharacterSystem, nullptr);
 }

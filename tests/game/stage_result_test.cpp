@@ -84,3 +84,32 @@ TEST_F(StageResultTest, ClearingTheLastStageWritesTheClearRecordOnly) {
   EXPECT_EQ(ReadFile("clear.dat"), "congratulations!!");
   EXPECT_FALSE(g_Cleared);  // the flag keeps what it was at start
 }
+
+// The record is the player's: it replaces an older one whole and never writes through a link at
+// its name; a name that cannot take it is passed over in silence, leaving nothing beside it.
+TEST_F(StageResultTest, TheClearRecordReplacesWhatIsAtItsNameWithoutFollowingIt) {
+  namespace fs = std::filesystem;
+  auto clear = [] {
+    ApplyStageResult(13, 1);
+    delete g_StageLoader;
+    g_StageLoader = nullptr;
+  };
+  std::ofstream("clear.dat") << "an older record, longer than the new one";
+  clear();
+  EXPECT_EQ(ReadFile("clear.dat"), "congratulations!!");
+
+  fs::remove("clear.dat");
+  std::ofstream("outside") << "the player's own";
+  fs::create_symlink("outside", "clear.dat");
+  clear();
+  EXPECT_FALSE(fs::is_symlink("clear.dat"));
+  EXPECT_EQ(ReadFile("clear.dat"), "congratulations!!");
+  EXPECT_EQ(ReadFile("outside"), "the player's own");
+
+  fs::remove("clear.dat");
+  fs::create_directory("clear.dat");
+  clear();
+  EXPECT_TRUE(fs::is_directory("clear.dat"));
+  EXPECT_TRUE(fs::is_empty("clear.dat"));
+  EXPECT_EQ(std::distance(fs::directory_iterator("."), fs::directory_iterator()), 2) << "a temporary file left";
+}

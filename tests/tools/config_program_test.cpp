@@ -39,11 +39,12 @@ class ConfigFileTest : public ::testing::Test {
   }
   // Runs the real program in the folder, as the game starts it; one that hangs is ended after
   // 20 seconds (exit status 124). What it says goes to stderr_.
-  int RunProgram() {
+  // Runs the program headless; `limits` is a shell command run before it (a ulimit).
+  int RunProgram(const std::string& limits = "true") {
     const std::string program = std::string(BRISVANE_GAME_DIR) + "/brisvane-config";
     const std::string errors = dir_.string() + ".stderr";
     const std::string command =
-        "cd '" + dir_.string() + "' && BRISVANE_HEADLESS=1 timeout 20 '" + program + "' 2>'" + errors + "'";
+        "cd '" + dir_.string() + "' && " + limits + " && BRISVANE_HEADLESS=1 timeout 20 '" + program + "' 2>'" + errors + "'";
     const int status = std::system(command.c_str());
     std::ifstream in(errors);
     std::stringstream text;
@@ -98,26 +99,25 @@ TEST_F(ConfigFileTest, SavesInTheFormatTheGameReads) {
             7);
   std::fclose(f);
   EXPECT_FALSE(config::Save((dir_ / "no_folder" / "Config.dat").string(), s));
-  // A name that cannot take the file: nothing is left behind, and a FIFO at the temporary name is
-  // refused at once rather than waited on.
+  // A name that cannot take the file: nothing is left behind.
   fs::remove(dir_ / "Config.dat");
   fs::create_directory(dir_ / "Config.dat");
   EXPECT_FALSE(config::Save((dir_ / "Config.dat").string(), s));
-  EXPECT_FALSE(fs::exists(dir_ / "Config.dat.new"));
-  ASSERT_EQ(::mkfifo((dir_ / "Config.dat.new").c_str(), 0600), 0);
-  ::alarm(60);
-  EXPECT_FALSE(config::Save((dir_ / "Config.dat").string(), s));
-  ::alarm(0);
-  // A link at the temporary name: the file it leads to is not written; the settings are.
+  EXPECT_TRUE(fs::is_empty(dir_ / "Config.dat"));
+  EXPECT_EQ(std::distance(fs::directory_iterator(dir_), fs::directory_iterator()), 1);
+  // What stands at a name a temporary file might take (a FIFO, a link) is neither waited on nor
+  // written through; the settings are written.
   fs::remove_all(dir_ / "Config.dat");
-  fs::remove(dir_ / "Config.dat.new");
+  ASSERT_EQ(::mkfifo((dir_ / "Config.dat.new").c_str(), 0600), 0);
   std::ofstream(dir_ / "elsewhere") << "kept";
-  fs::create_symlink(dir_ / "elsewhere", dir_ / "Config.dat.new");
+  fs::create_symlink(dir_ / "elsewhere", dir_ / "Config.dat.tmp");
+  ::alarm(60);
   EXPECT_TRUE(config::Save((dir_ / "Config.dat").string(), s));
+  ::alarm(0);
   EXPECT_EQ(Read(), "2 1 1 0 1 0 1\n");
   std::ifstream elsewhere(dir_ / "elsewhere");
   EXPECT_EQ(std::string(std::istreambuf_iterator<char>(elsewhere), {}), "kept");
-  EXPECT_FALSE(fs::exists(fs::symlink_status(dir_ / "Config.dat.new")));
+  EXPECT_EQ(std::distance(fs::directory_iterator(dir_), fs::directory_iterator()), 4) << "a temporary file left";
 }
 
 TEST_F(ConfigFileTest, UnattendedRunWritesDefaultsOnlyWhenNoFileExists) {
@@ -128,6 +128,13 @@ TEST_F(ConfigFileTest, UnattendedRunWritesDefaultsOnlyWhenNoFileExists) {
     ASSERT_EQ(RunProgram(), 0);
     EXPECT_EQ(Read(), kept);
   }
+}
+
+// Under a file size limit the write fails, as on a full disk: the program says so and ends with a
+// failure status instead of being killed, and leaves no file behind.
+TEST_F(ConfigFileTest, AFileSizeLimitFailsTheWriteWithoutKillingTheProgram) {
+  EXPECT_EQ(RunProgram("ulimit -f 0"), 1);
+  EXPECT_TRUE(fs::is_empty(dir_));
 }
 
 // Something in the file's place that cannot be read may be the player's own (settings on a drive
@@ -186,7 +193,7 @@ TEST_F(ConfigFileTest, FileWithoutReadPermissionIsLeftAsItIs) {
   EXPECT_EQ(result, 0);
   fs::permissions(dir_ / "Config.dat", fs::perms::owner_read | fs::perms::owner_write);
   EXPECT_EQ(Read(), kept);
-  EXPECT_FALSE(fs::exists(dir_ / "Config.dat.new"));
+  EXPECT_EQ(std::distance(fs::directory_iterator(dir_), fs::directory_iterator()), 1) << "something left beside it";
 }
 
 // Only the first kilobyte is read: a file of one number millions of digits long is read as that

@@ -103,6 +103,14 @@ cases=(
   "title.tga cut in half|game|data/graphics/title.tga=title_half.tga"
   "stone.bmp cut in half (walls of stage 1)|stage 1|data/xfile/texture/stone.bmp=stone_half.bmp"
   # --- end of: enemies of no known kind, pictures cut short ---
+  # --- The player's files and a start that cannot succeed ---
+  "sc000000.bmp of an earlier run|game|sc000000.bmp=earlier-picture"
+  "link at sc000000.bmp|game|sc000000.bmp=outside-link"
+  "file size limit of 100 KiB, smaller than a screenshot|game with prlimit --fsize=102400|sc000000.bmp=earlier-picture"
+  "no video driver (SDL_VIDEODRIVER=nosuch)|game with env SDL_VIDEODRIVER=nosuch|"
+  "font.tga missing|game|data/graphics/font.tga=missing"
+  "link at clear.dat, stage 13 cleared|stage 13 until cleared|clear.dat=outside-link"
+  # --- end of: the player's files ---
 )
 
 replace() {  # replace FOLDER PATH SOURCE
@@ -119,6 +127,10 @@ replace() {  # replace FOLDER PATH SOURCE
       no-permission) printf '1 1 1 1 1 1 1\n' >"$target" && chmod 000 "$target" ;;
       digits-700M) head -c 700000000 /dev/zero | tr '\0' '9' >"$target" ;;  # made here, removed after the run
       # --- end of: Config.dat that cannot be read ---
+      # --- The player's files and a start that cannot succeed ---
+      earlier-picture) echo "an earlier run's picture" >"$target" ;;
+      outside-link) echo "the player's own" >"$1/outside" && ln -s outside "$target" ;;
+      # --- end of: the player's files ---
       *) cp "$files/$3" "$target" ;;
     esac
   done
@@ -138,10 +150,30 @@ config_state() { stat -c '%F %i %s %a %Y' "$1/Config.dat" 2>/dev/null; readlink 
 config_note() {  # config_note FOLDER STATE_BEFORE
   local note="Config.dat left as it was"
   [ "$(config_state "$1")" = "$2" ] || note="Config.dat changed (now: $(stat -c %F "$1/Config.dat" 2>/dev/null))"
-  if [ -e "$1/Config.dat.new" ] || [ -L "$1/Config.dat.new" ]; then note="$note, Config.dat.new left behind"; fi
+  if ls "$1" | grep -q '^Config\.dat\..*\.new$'; then note="$note, a temporary file of Config.dat left behind"; fi
   echo "$note"
 }
 # --- end of: Config.dat that cannot be read ---
+
+# --- The player's files and a start that cannot succeed ---
+# What a run left of the player's files in FOLDER: each screenshot and the clear record (a link
+# with its target, else its size, or "earlier" for an earlier run's picture kept), whether the
+# file a link leads to is as it was, and any temporary file left.
+player_files_note() {
+  local f note=""
+  for f in "$1"/sc*.bmp "$1"/clear.dat; do
+    [ -e "$f" ] || [ -L "$f" ] || continue
+    if [ -L "$f" ]; then note="$note ${f##*/} (link to $(readlink "$f"))"
+    elif grep -qx "an earlier run's picture" "$f" 2>/dev/null; then note="$note ${f##*/} (earlier, kept)"
+    else note="$note ${f##*/} ($(stat -c %s "$f") B)"; fi
+  done
+  if [ -e "$1/outside" ]; then
+    [ "$(cat "$1/outside")" = "the player's own" ] && note="$note; outside kept" || note="$note; outside WRITTEN"
+  fi
+  ls "$1" | grep -q '\.new$' && note="$note; temporary file left" || note="$note; no temporary file"
+  echo "files:$note"
+}
+# --- end of: the player's files ---
 
 # Runs case N into $work/caseN; its table row goes to $work/caseN/row. Each case has a runtime
 # folder of its own, so that the single-instance guard keeps the runs apart.
@@ -149,6 +181,13 @@ run_case() {
   local n=$1 entry=${cases[$(($1 - 1))]} name where replacements dir start status ended seconds rss r config_before
   local runner=()
   IFS='|' read -r name where replacements <<<"$entry"
+  # --- The player's files and a start that cannot succeed ---
+  # "game with COMMAND...": the game started through COMMAND (a limit, an environment).
+  local kind=$where stage_args
+  case $where in "game with "*) read -r -a runner <<<"${where#game with }"; kind=game ;; esac
+  stage_args=("${where#stage }" 1500 4000)
+  [ "$where" = "stage 13 until cleared" ] && stage_args=(13 24000 26000)
+  # --- end of: the player's files ---
   dir=$work/case$n
   rm -rf "$dir"
   mkdir -p "$dir/runtime"
@@ -158,7 +197,7 @@ run_case() {
   for r in $replacements; do replace "$dir" "${r%%=*}" "${r#*=}"; done
   config_before=$(config_state "$dir")
   start=$(date +%s.%N)
-  if [ "${where%% as nobody}" = game ]; then
+  if [ "${kind%% as nobody}" = game ]; then
     cp "$build/game/brisvane" "$build/game/brisvane-config" "$dir/"
     if [ "$where" = "game as nobody" ] && [ "$(id -u)" = 0 ]; then
       cp "${XAUTHORITY:-$HOME/.Xauthority}" "$dir/xauthority" 2>/dev/null
@@ -174,7 +213,7 @@ run_case() {
     if [ ! -f "$dir/sc000000.bmp" ]; then ended="$ended (no frame ran through at 5190)"; fi
   else
     (XDG_RUNTIME_DIR=$dir/runtime /usr/bin/time -v -o "$dir/time" timeout -k 5 "$limit" \
-       "$build/tests/pilot_stage_run" "$dir" "${where#stage }" 1500 4000 2>"$dir/stderr")
+       "$build/tests/pilot_stage_run" "$dir" "${stage_args[@]}" 2>"$dir/stderr")
     status=$?
     ended=no
     if [ $status -eq 0 ] && grep -q 'ended on Esc' "$dir/stderr"; then ended=yes; fi
@@ -184,6 +223,7 @@ run_case() {
   seconds=$(echo "$(date +%s.%N) - $start" | bc)
   case " $replacements" in *" Config.dat="*) ended="$ended; $(config_note "$dir" "$config_before")" ;; esac
   case " $replacements" in *"=digits-700M"*) rm -f "$dir/Config.dat" ;; esac
+  case " $replacements" in *" sc0"* | *" clear.dat="*) ended="$ended; $(player_files_note "$dir")" ;; esac
   rss=$(awk '/Maximum resident/ { printf "%d MB", $NF / 1024 }' "$dir/time" 2>/dev/null)
   grep -q 'terminated by signal' "$dir/time" 2>/dev/null && status="$status ($(grep -o 'signal [0-9]*' "$dir/time"))"
   printf '| %s | %s | %s | %s | %s | %s | %.0f s |\n' "$name" "$where" "$(boxes "$dir/stderr")" "$status" "$ended" \

@@ -13,6 +13,7 @@
 #include <string>
 
 #include "compat/crt/regular_file.h"
+#include "compat/crt/replace_file.h"
 
 namespace config {
 
@@ -95,22 +96,12 @@ inline std::string Format(const Settings& s) {
   return line;
 }
 
-// Writes the settings through a temporary file, so that a failed write never leaves a broken
-// file behind, nor the temporary one. The temporary file is made anew, never opened through a
-// link that stands in its place (whatever the link leads to would be written). False when the
-// folder cannot be written or the name cannot take a file.
+// Writes the settings whole (compat/crt/replace_file.h): a failed write never leaves a broken
+// file behind, nor a temporary one, and nothing is written through a link. False when the folder
+// cannot be written or the name cannot take a file.
 inline bool Save(const std::string& path, const Settings& settings) {
-  const std::string temp = path + ".new";
-  std::remove(temp.c_str());
-  std::FILE* f = compat::OpenRegularFile(temp.c_str(), "wx");
-  if (!f) return false;
   const std::string line = Format(settings);
-  const bool written = std::fputs(line.c_str(), f) >= 0;
-  if (std::fclose(f) != 0 || !written || std::rename(temp.c_str(), path.c_str()) != 0) {
-    std::remove(temp.c_str());
-    return false;
-  }
-  return true;
+  return compat::WriteWholeFile(path, line.data(), line.size(), compat::ExistingName::kReplace);
 }
 
 }  // namespace config

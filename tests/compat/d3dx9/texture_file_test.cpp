@@ -375,8 +375,7 @@ TEST_F(TextureFiles, SavedBmpIsUpright24Bit) {
 }
 
 // A save that the disk cuts short (here a file size limit, which fails the write as a full disk
-// does) leaves no partial picture behind, and a file that was there before is not kept half
-// overwritten either.
+// does) leaves no partial picture behind, and a file that was there before is left whole.
 TEST_F(TextureFiles, ASaveCutShortLeavesNoFile) {
   std::vector<Pixel> px(8 * 4, Pixel{10, 20, 30, 255});
   WriteTga(dir_ / "src.tga", 8, 4, px, false, false);
@@ -398,10 +397,18 @@ TEST_F(TextureFiles, ASaveCutShortLeavesNoFile) {
   EXPECT_EQ(fresh, D3DERR_INVALIDCALL);
   EXPECT_EQ(over, D3DERR_INVALIDCALL);
   EXPECT_FALSE(fs::exists(dir_ / "shot.bmp"));
-  EXPECT_FALSE(fs::exists(dir_ / "old.bmp"));
-  // Room again: the same save succeeds.
+  std::ifstream old(dir_ / "old.bmp");
+  EXPECT_EQ(std::string(std::istreambuf_iterator<char>(old), {}), "an older picture");
+  // Room again: the same save succeeds, and the older picture still keeps its name.
   EXPECT_EQ(D3DXSaveSurfaceToFileA((dir_ / "shot.bmp").c_str(), D3DXIFF_BMP, s, nullptr, nullptr), D3D_OK);
   EXPECT_EQ(fs::file_size(dir_ / "shot.bmp"), 54u + 4 * 24);
+  EXPECT_EQ(D3DXSaveSurfaceToFileA((dir_ / "old.bmp").c_str(), D3DXIFF_BMP, s, nullptr, nullptr), D3DERR_INVALIDCALL);
+  EXPECT_EQ(fs::file_size(dir_ / "old.bmp"), 16u);
+  // A link at the name is no free name either: neither it nor what it leads to is written.
+  fs::create_symlink(dir_ / "old.bmp", dir_ / "linked.bmp");
+  EXPECT_EQ(D3DXSaveSurfaceToFileA((dir_ / "linked.bmp").c_str(), D3DXIFF_BMP, s, nullptr, nullptr), D3DERR_INVALIDCALL);
+  EXPECT_EQ(fs::file_size(dir_ / "old.bmp"), 16u);
+  EXPECT_EQ(std::distance(fs::directory_iterator(dir_), fs::directory_iterator()), 4) << "a temporary file left";
   s->Release();
   t->Release();
 }
