@@ -63,6 +63,27 @@ class TextureFiles : public ::testing::Test {
     fs::create_directories(dir_);
   }
   void TearDown() override { fs::remove_all(dir_); }
+
+  // A picture file written into the folder and the result its loading must give.
+  struct LoadCase {
+    const char* name;
+    std::string bytes;
+    HRESULT result;
+  };
+  // Writes and loads each case: a refused picture leaves no texture behind.
+  void ExpectLoads(const std::vector<LoadCase>& cases) {
+    for (const LoadCase& c : cases) {
+      std::ofstream(dir_ / c.name, std::ios::binary) << c.bytes;
+      IDirect3DTexture9* t = reinterpret_cast<IDirect3DTexture9*>(1);
+      EXPECT_EQ(D3DXCreateTextureFromFileA(nullptr, (dir_ / c.name).c_str(), &t), c.result) << c.name;
+      if (c.result != D3D_OK) {
+        EXPECT_EQ(t, nullptr) << c.name;
+      } else if (t) {
+        t->Release();
+      }
+    }
+  }
+
   fs::path dir_;
 };
 
@@ -200,12 +221,7 @@ TEST_F(TextureFiles, PicturesCutShortAreRefused) {
   // texels from its palette and colours from outside it.
   std::string offsetInHeader = PaletteBmp(5, 3, 8, std::string(2 * 8 + 5, '\1'));
   offsetInHeader.replace(10, 4, Le(30, 4));
-  struct Case {
-    const char* name;
-    std::string bytes;
-    HRESULT result;
-  };
-  const Case cases[] = {
+  ExpectLoads({
       {"bmp24_whole.bmp", Bmp(2, 2, 24, rows24), D3D_OK},
       {"bmp24_without_last_padding.bmp", Bmp(2, 2, 24, rows24.substr(0, 14)), D3D_OK},
       {"bmp24_half.bmp", Bmp(2, 2, 24, rows24.substr(0, 8)), D3DXERR_INVALIDDATA},
@@ -224,17 +240,7 @@ TEST_F(TextureFiles, PicturesCutShortAreRefused) {
       {"rle_raw_packet_past_the_end.tga", Tga(10, 2, 1, 32, std::string("\x03", 1) + std::string(8, '\x40')), D3D_OK},
       {"rle_raw_packet_short.tga", Tga(10, 2, 1, 32, std::string("\x03", 1) + std::string(7, '\x40')),
        D3DXERR_INVALIDDATA},
-  };
-  for (const Case& c : cases) {
-    std::ofstream(dir_ / c.name, std::ios::binary) << c.bytes;
-    IDirect3DTexture9* t = reinterpret_cast<IDirect3DTexture9*>(1);
-    EXPECT_EQ(D3DXCreateTextureFromFileA(nullptr, (dir_ / c.name).c_str(), &t), c.result) << c.name;
-    if (c.result != D3D_OK) {
-      EXPECT_EQ(t, nullptr) << c.name;
-    } else if (t) {
-      t->Release();
-    }
-  }
+  });
 }
 
 // A BMP states a negative height for rows stored top down: both orders load the right way up.
@@ -264,12 +270,7 @@ TEST_F(TextureFiles, BmpRowsTopDownOrBottomUp) {
 // hundreds of megabytes. Sides up to 4096 and 4 Mi texels after rounding up still load.
 TEST_F(TextureFiles, PicturesBeyondWhatTheGameNeedsAreRefused) {
   const std::string megabyte(1 << 20, '\0');
-  struct Case {
-    const char* name;
-    std::string bytes;
-    HRESULT result;
-  };
-  const Case cases[] = {
+  ExpectLoads({
       {"rle_8192x8192_of_1mb.tga", Tga(10, 8192, 8192, 32, RunsOf((1 << 20) / 5 * 128)), D3DXERR_INVALIDDATA},
       {"bmp1_8192x8192_of_1mb.bmp", PaletteBmp(8192, 8192, 1, megabyte), D3DXERR_INVALIDDATA},
       {"bmp8_8192x1.bmp", PaletteBmp(8192, 1, 8, std::string(8192, '\1')), D3DXERR_INVALIDDATA},
@@ -278,17 +279,7 @@ TEST_F(TextureFiles, PicturesBeyondWhatTheGameNeedsAreRefused) {
       {"rle_2049x2048_rounds_to_4096x2048.tga", Tga(10, 2049, 2048, 32, RunsOf(2049 * 2048)), D3DXERR_INVALIDDATA},
       {"rle_4096x1024.tga", Tga(10, 4096, 1024, 32, RunsOf(4096 * 1024)), D3D_OK},
       {"bmp1_64x2.bmp", PaletteBmp(64, 2, 1, std::string(16, '\xF0')), D3D_OK},
-  };
-  for (const Case& c : cases) {
-    std::ofstream(dir_ / c.name, std::ios::binary) << c.bytes;
-    IDirect3DTexture9* t = reinterpret_cast<IDirect3DTexture9*>(1);
-    EXPECT_EQ(D3DXCreateTextureFromFileA(nullptr, (dir_ / c.name).c_str(), &t), c.result) << c.name;
-    if (c.result != D3D_OK) {
-      EXPECT_EQ(t, nullptr) << c.name;
-    } else if (t) {
-      t->Release();
-    }
-  }
+  });
 }
 
 // A FIFO, a folder or a device named as a picture fails at once instead of waiting for a writer.
