@@ -18,9 +18,6 @@ namespace {
 // key in every frame.
 constexpr std::uint64_t kMaxScriptBytes = 1u << 20;
 
-// How long a poll in fast mode waits for started threads before it gives up on them.
-constexpr unsigned kFastThreadWaitMs = 60000;
-
 struct KeyboardState {
   std::mutex lock;
   BYTE keys[256] = {};

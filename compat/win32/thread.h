@@ -22,6 +22,9 @@ namespace compat {
 // runs. A started thread that calls it returns at once rather than wait for itself.
 bool WaitForStartedThreads(unsigned milliseconds);
 
+// How long an input poll in fast mode waits for started threads before it gives up on them.
+constexpr unsigned kFastThreadWaitMs = 60000;
+
 }  // namespace compat
 
 // Records the priority of a running thread; FALSE with ERROR_INVALID_HANDLE once the thread has

@@ -5,6 +5,8 @@
 #include <functional>
 #include <vector>
 
+#include "bench/frame_figures.h"
+
 struct KeyPress {
   int frame;  // frames of the row, counted from 0 after start-up
   int key;    // virtual key, held for one frame
@@ -15,15 +17,6 @@ struct RowOptions {
   bool cleared = false;       // "clear.dat" existed: stages 1 to 9 draw in red/cyan
   bool waterEffect = true;    // the water option
   bool stencilEffect = true;  // the snow and stencil option
-};
-
-// The speed target a row is held to in the closing table of screen_bench (it only prints the
-// marks: a missed target fails nothing).
-enum class Target {
-  kNone,
-  kScreen,  // at 640 x 480: median load below 50 %, the longest frame after the first within
-            // twice the median (no compile inside the screen)
-  kStage,   // a stage at its heaviest: median load below 100 % at 640 x 480, below 50 % at 320 x 240
 };
 
 // One row of the table. Frames are measured while the game is in `mode`, once the scene is in

@@ -5,15 +5,22 @@
 // game leaves the mode. Every row runs at 640 x 480 and at 320 x 240. Per row: the median and
 // 95th percentile of the frame's update (input, steps, characters), draw submission (BeginScene
 // to EndScene) and present, of the whole frame and of the processor time of all its threads
-// (llvmpipe draws on several), the game's own load (1 - remaining / period of the frame timer),
-// the longest frame after the first against the median, and the draw states met that the
-// device's state table lacks (each one a compile in its frame: a program, or llvmpipe's machine
-// code for the state). The load average of the machine is printed before and after.
+// (llvmpipe draws on several), the longest frame after the first against the median, the load
+// (the frame's wall time against the frame period), the time waited for the threads the game
+// started, and the draw states met that the device's state table lacks (each one a compile in
+// its frame: a program, or llvmpipe's machine code for the state). The load average of the
+// machine is printed before and after.
+//
+// The figures are of real time, read here: fast mode only stops the frame timer's own clock, so
+// the frames follow one another without waiting for the period. What fast mode adds is kept out
+// of them: each of its input polls first waits for the threads the game started (the stage
+// loader) to end, and the bench makes that wait before the frame's clock starts, so the poll
+// inside the frame finds nothing left to wait for.
 //
 // Usage: screen_bench [--frames N] [--size 640|320] [--dump FILE] [ROW ...]; rows by name (a
 // prefix will do), every row by default; --frames caps every row (a short smoke run); --size
 // runs one size only; --dump writes every measured frame (row, size, frame, update, draw,
-// present, load, processor time) to FILE. Use Xvfb when headless. A closing table marks each
+// present, whole frame, load, processor time, thread wait) to FILE. Use Xvfb when headless. A closing table marks each
 // screen and each stage at its heaviest against its speed target (it prints; a miss fails nothing).
 // With BRISVANE_DRAW_STATES=compat/d3d9/state_table.inc it also brings the device's state table
 // up to date (see the README).
@@ -35,9 +42,9 @@
 #include "compat/win32/keyboard.h"
 #include "compat/win32/message_box.h"
 #include "compat/win32/test_env.h"
+#include "compat/win32/thread.h"
 #include "framework/character/character.h"
 #include "framework/graphics/directx9.h"
-#include "framework/platform/frame_timer.h"
 #include "game/game_main.h"
 #include "game/globals.h"
 #include "game/render_paths.h"
@@ -67,22 +74,18 @@ std::vector<Row> ScreenRows() {
   return rows;
 }
 
+constexpr double kFramePeriodMilliseconds = kFramePeriodUs / 1000.0;
+
 struct Sample {
-  double update, draw, present, frame, load;
-  double cpu;  // processor time of all the process's threads in the frame
+  double update, draw, present, frame;
+  double cpu;   // processor time of all the process's threads in the frame
+  double wait;  // ms waited, before the frame, for the threads the game started
 };
 
 double ProcessCpuMilliseconds() {
   timespec t{};
   clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
   return static_cast<double>(t.tv_sec) * 1e3 + static_cast<double>(t.tv_nsec) / 1e6;
-}
-
-double Percentile(std::vector<double> v, double p) {
-  if (v.empty()) return 0;
-  std::sort(v.begin(), v.end());
-  std::size_t i = static_cast<std::size_t>(p * static_cast<double>(v.size()) + 0.999999);
-  return v[std::min(v.size(), std::max<std::size_t>(i, 1)) - 1];
 }
 
 // The machine's load average over the last minute, as /proc/loadavg has it.
@@ -118,9 +121,19 @@ void CloseGame() {
   ApplyOptions(RowOptions{});
 }
 
+// Fast mode's wait for the threads the game started, made before a frame and timed apart (see
+// the top of the file). Without fast mode the poll waits for nothing and neither does this.
+double WaitForStartedThreads() {
+  if (!compat::GetTestEnvironment().fast) return 0;
+  auto start = std::chrono::steady_clock::now();
+  compat::WaitForStartedThreads(compat::kFastThreadWaitMs);
+  return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
+}
+
 // One frame through the frame driver, split by the device's own clock.
 bool RunFrame(Sample* s) {
   if (!PumpGameMessages() || !g_hWnd || !IsWindow(g_hWnd)) return false;
+  s->wait = WaitForStartedThreads();
   // Before start-up g_Device still names the device of an earlier start, released.
   const bool started = g_GameMode != 0;
   compat::DeviceFrameTimes discard;
@@ -135,7 +148,6 @@ bool RunFrame(Sample* s) {
   s->draw = t.sceneMilliseconds;
   s->present = t.presentMilliseconds;
   s->update = s->frame - s->draw - s->present;
-  s->load = g_Load;
   return true;
 }
 
@@ -145,18 +157,17 @@ std::FILE* g_Dump = nullptr;
 struct RowResult {
   const Row* row;
   int width;
-  double medianLoad, p95Load;  // per cent
-  double medianFrame, longest;  // ms; the longest after the row's first measured frame
+  FrameFigures figures;
   int newStates;
-  std::size_t frames;  // measured; a row without any meets no target
 };
 
 RowResult PrintRow(const Row& row, const std::vector<Sample>& samples, int newStates) {
   const char* name = row.name;
   if (g_Dump)
     for (std::size_t i = 0; i < samples.size(); ++i)
-      std::fprintf(g_Dump, "%s\t%d\t%zu\t%.3f\t%.3f\t%.3f\t%.3f\t%.3f\n", name, g_ScreenW, i, samples[i].update,
-                   samples[i].draw, samples[i].present, samples[i].load, samples[i].cpu);
+      std::fprintf(g_Dump, "%s\t%d\t%zu\t%.3f\t%.3f\t%.3f\t%.3f\t%.2f\t%.3f\t%.3f\n", name, g_ScreenW, i,
+                   samples[i].update, samples[i].draw, samples[i].present, samples[i].frame,
+                   samples[i].frame / kFramePeriodMilliseconds * 100, samples[i].cpu, samples[i].wait);
   auto column = [&](double Sample::*field) {
     std::vector<double> v;
     for (const Sample& s : samples) v.push_back(s.*field);
@@ -172,16 +183,12 @@ RowResult PrintRow(const Row& row, const std::vector<Sample>& samples, int newSt
   pair(&Sample::present, 1);
   pair(&Sample::frame, 1);
   pair(&Sample::cpu, 1);
-  std::vector<double> frames = column(&Sample::frame);
-  const double median = Percentile(frames, 0.5);
-  const double longest = frames.size() > 1 ? *std::max_element(frames.begin() + 1, frames.end()) : 0;
-  std::printf(" %6.2f %5.2f", longest, median > 0 ? longest / median : 0);
-  pair(&Sample::load, 100);
-  std::printf(" %4d\n", newStates);
+  const FrameFigures f = FigureFrames(column(&Sample::frame), kFramePeriodMilliseconds);
+  std::printf(" %6.2f %5.2f %6.1f %6.1f", f.longest, f.longestRatio, f.medianLoad, f.p95Load);
+  std::vector<double> waits = column(&Sample::wait);
+  std::printf(" %7.1f %4d\n", waits.empty() ? 0 : *std::max_element(waits.begin(), waits.end()), newStates);
   std::fflush(stdout);
-  std::vector<double> loads = column(&Sample::load);
-  return {&row, g_ScreenW, Percentile(loads, 0.5) * 100, Percentile(loads, 0.95) * 100, median, longest, newStates,
-          samples.size()};
+  return {&row, g_ScreenW, f, newStates};
 }
 
 // The closing table: each row that has a target, with its figures and a mark per target. It
@@ -196,14 +203,12 @@ void PrintTargets(const std::vector<RowResult>& results) {
     return ok ? "pass" : "MISS";
   };
   for (const RowResult& r : results) {
-    const double ratio = r.medianFrame > 0 ? r.longest / r.medianFrame : 0;
-    const bool screen = r.row->target == Target::kScreen && r.width == 640;
-    if (!screen && r.row->target != Target::kStage) continue;
-    const int limit = r.row->target == Target::kStage && r.width == 640 ? 100 : 50;
-    const char* loadMark = mark(r.frames > 0 && r.medianLoad < limit);
-    const char* longestMark = screen ? mark(r.frames > 0 && ratio <= 2) : "";
-    std::printf("%-18s %3d %7.1f %7.1f < %-3d %-5s %14.2f %-6s %4d\n", r.row->name, r.width, r.medianLoad, r.p95Load,
-                limit, loadMark, ratio, longestMark, r.newStates);
+    const TargetMarks m = MarkTargets(r.row->target, r.width, r.figures);
+    if (!m.load) continue;
+    const char* loadMark = mark(m.loadMet);
+    const char* longestMark = m.longest ? mark(m.longestMet) : "";
+    std::printf("%-18s %3d %7.1f %7.1f < %-3d %-5s %14.2f %-6s %4d\n", r.row->name, r.width, r.figures.medianLoad,
+                r.figures.p95Load, m.loadLimit, loadMark, r.figures.longestRatio, longestMark, r.newStates);
   }
   std::printf("%d targets met, %d missed\n", met, missed);
 }
@@ -291,10 +296,10 @@ int main(int argc, char** argv) {
 
   std::vector<Row> rows = ScreenRows();
   for (Row& row : StageRows()) rows.push_back(std::move(row));
-  std::printf("screen_bench: fast mode, times in ms (median and 95th percentile), load average %.2f\n",
+  std::printf("screen_bench: fast mode, real times in ms (median and 95th percentile; wait: the longest, outside the frames), load average %.2f\n",
               LoadAverage());
-  std::printf("%-18s %3s %5s %13s %13s %13s %13s %13s %12s %13s %4s\n", "row", "w", "frames", "update", "draw",
-              "present", "frame", "cpu", "longest/med", "load %", "new");
+  std::printf("%-18s %3s %5s %13s %13s %13s %13s %13s %12s %13s %7s %4s\n", "row", "w", "frames", "update", "draw",
+              "present", "frame", "cpu", "longest/med", "load %", "wait", "new");
   int status = 0;
   compat::DeviceProgramStats startUp;
   int newStates = 0;
