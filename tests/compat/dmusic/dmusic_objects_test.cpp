@@ -204,15 +204,15 @@ TEST_F(DirectMusicTest, PlaysAtThePathVolume) {
   ASSERT_TRUE(RenderTo(second + Seconds(0.3)));
   Recording mix = Finish();
 
+  // Past the voice's fade-in, the level of the file; exactly 0.2 s of it, then silence.
   std::uint64_t loudStart = mix.FirstSound(first);
   ASSERT_LT(loudStart, second);
-  EXPECT_EQ(mix.Left(loudStart + 100), 16000);
-  EXPECT_EQ(mix.Right(loudStart + 100), 16000);
-  // Exactly 0.2 s of it, then silence.
+  EXPECT_EQ(mix.Left(loudStart + compat::kEdgeFrames), 16000);
+  EXPECT_EQ(mix.Right(loudStart + compat::kEdgeFrames), 16000);
   EXPECT_EQ(mix.FirstSound(loudStart + Seconds(0.2)), mix.FirstSound(second));
   std::uint64_t softStart = mix.FirstSound(second);
   ASSERT_LT(softStart, mix.Frames());
-  EXPECT_NEAR(sound_test::Decibels(mix.Left(softStart + 100) / 16000.0), -48.0, 0.2);
+  EXPECT_NEAR(sound_test::Decibels(mix.Left(softStart + compat::kEdgeFrames) / 16000.0), -48.0, 0.2);
 
   for (auto* o : std::initializer_list<IUnknown*>{loud, soft, full, quiet, segment}) o->Release();
 }
@@ -361,9 +361,10 @@ TEST_F(DirectMusicTest, ShortReadsThatEndInsideASampleFrameJoinUp) {
   ASSERT_TRUE(RenderTo(start + Seconds(0.5)));
   EXPECT_EQ(performance->IsPlaying(nullptr, state), S_FALSE);
   Recording mix = Finish();
+  // Between the fades at its edges, every frame as it was read.
   std::uint64_t first = mix.FirstSound(start);
   std::uint64_t wrong = 0;
-  for (std::uint64_t f = first; f < first + Seconds(0.3); ++f)
+  for (std::uint64_t f = first + compat::kEdgeFrames; f < first + Seconds(0.3) - compat::kEdgeFrames; ++f)
     if (mix.Left(f) != 12000 || mix.Right(f) != -7000) ++wrong;
   EXPECT_EQ(wrong, 0u);
   EXPECT_EQ(mix.FirstSound(first + Seconds(0.3)), mix.Frames());
@@ -399,8 +400,9 @@ TEST_F(DirectMusicTest, OnADeviceEveryStreamedFrameComesOutOnceWhateverTheFeeder
     else if (mix.Left(f) != 0 || mix.Right(f) != 0)
       ++otherFrames;
   }
-  EXPECT_EQ(heardFrames, Seconds(1.0));
-  EXPECT_EQ(otherFrames, 0u);
+  // The fades at the edges, and the rest as it was read.
+  EXPECT_EQ(otherFrames, 2 * compat::kEdgeFrames);
+  EXPECT_EQ(heardFrames, Seconds(1.0) - otherFrames);
   stream->Release();
   state->Release();
   segment->Release();
