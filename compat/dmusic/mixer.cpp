@@ -25,6 +25,14 @@ constexpr ULONG kStreamReadBytes = 16384;
 constexpr std::size_t kGainBlock = 32;  // frames mixed with one gain while a fade runs
 constexpr std::size_t kNoEnd = SIZE_MAX;  // a voice whose last frame is not known yet
 
+// The gain of a frame `fromEdge` frames inside an edge of `length` frames (0: the outermost
+// frame): (fromEdge + 1) / (length + 1), and 1 from `length` frames in on. The outermost frame
+// keeps a little of its sample, so a voice lasts exactly as long as its data.
+double EdgeGain(std::size_t fromEdge, std::size_t length) {
+  if (fromEdge >= length) return 1.0;
+  return static_cast<double>(fromEdge + 1) / static_cast<double>(length + 1);
+}
+
 // A streamed voice's source: its own reference to the stream, and SDL's converter from the
 // stream's PCM format to the mixer's. The last frames read are held back from the converter
 // until it is known whether more follow: where the stream ends (its last pass, or a failed read
@@ -191,11 +199,6 @@ struct PathGain {
 };
 
 std::shared_ptr<PathGain> NewPathGain() { return std::make_shared<PathGain>(); }
-
-double EdgeGain(std::size_t fromEdge, std::size_t length) {
-  if (fromEdge >= length) return 1.0;
-  return static_cast<double>(fromEdge + 1) / static_cast<double>(length + 1);
-}
 
 double GainOfVolume(double hundredthsOfDb) {
   if (hundredthsOfDb <= kSilentVolume) return 0.0;

@@ -26,10 +26,6 @@ constexpr LONG kSilentVolume = -9600;  // hundredths of a decibel; at or below i
 // start is not an edge.
 constexpr std::size_t kEdgeFrames = 176;
 
-// The gain of a frame `fromEdge` frames inside a voice's nearer edge (0: the outermost frame) for
-// an edge of `length` frames: (fromEdge + 1) / (length + 1), and 1 from `length` frames in on.
-double EdgeGain(std::size_t fromEdge, std::size_t length);
-
 // Sample data of a WAVE file, converted once to the mixer's format (interleaved stereo, 16-bit,
 // kMixRate); voices share it.
 struct WaveData {
