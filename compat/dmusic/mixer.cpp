@@ -172,8 +172,8 @@ struct Voice {
   std::vector<std::int16_t> ring;
   std::size_t ringRead = 0;
   bool sourceEnded = false;
-  // Frames inside the voice's edge: counts up from 0 at its start to kEdgeFrames, and down to 0
-  // once `stopping`, when the voice is done.
+  // Frames inside the voice's edge: counts up from 0 at its start to kEdgeFrames, down with the
+  // frames left as its end comes near, and down to 0 once `stopping`, when the voice is done.
   std::size_t edge = 0;
   bool stopping = false;
   bool done = false;
@@ -270,12 +270,15 @@ struct Mixer::State {
         n = AddVoiceFrames(voice, in, n, gain, done, toEnd);
         voice.position += n;
       } else {
+        // A voice whose samples are not decoded yet is silent for the rest of the buffer: it fades
+        // out over the last ones it has, and in again when more come.
         std::size_t available = voice.RingFrames();
         if (available == 0) {
           if (voice.sourceEnded) voice.done = true;
-          break;  // not decoded yet: this voice is silent for the rest of the buffer
+          break;
         }
-        n = AddVoiceFrames(voice, voice.ring.data() + voice.ringRead, std::min(block, available), gain, done, kNoEnd);
+        n = AddVoiceFrames(voice, voice.ring.data() + voice.ringRead, std::min(block, available), gain, done,
+                           available - 1);
         voice.ringRead += n * kMixChannels;
       }
       done += n;
@@ -287,8 +290,10 @@ struct Mixer::State {
   }
 
   // Adds `frames` frames of the voice from `in` at mix frame `at`, scaled by `gain` and by the
-  // voice's edges; `toEnd` is how many frames of the voice follow the first of them (kNoEnd: not
-  // known). Returns the frames used: fewer when a stopped voice has faded out.
+  // voice's edges; `toEnd` is how many frames of the voice follow the first of them, as far as is
+  // known (kNoEnd: no end in sight). An end that comes near holds the edge down with it, so that
+  // when it moves away again (more samples decoded) the gain rises as it does at a start.
+  // Returns the frames used: fewer when a stopped voice has faded out.
   std::size_t AddVoiceFrames(Voice& voice, const std::int16_t* in, std::size_t frames, float gain, std::size_t at,
                              std::size_t toEnd) {
     const bool inside = !voice.stopping && voice.edge == kEdgeFrames;
@@ -305,11 +310,12 @@ struct Mixer::State {
         }
         --voice.edge;
       }
-      const std::size_t fromEdge = toEnd == kNoEnd ? voice.edge : std::min(voice.edge, toEnd - f);
-      const float scaled = gain * static_cast<float>(EdgeGain(fromEdge, kEdgeFrames));
+      const bool held = toEnd != kNoEnd && toEnd - f <= voice.edge;
+      if (held) voice.edge = toEnd - f;
+      const float scaled = gain * static_cast<float>(EdgeGain(voice.edge, kEdgeFrames));
       for (std::size_t c = 0; c < kMixChannels; ++c)
         acc[f * kMixChannels + c] += static_cast<float>(in[f * kMixChannels + c]) * scaled;
-      if (!voice.stopping && voice.edge < kEdgeFrames) ++voice.edge;
+      if (!voice.stopping && !held && voice.edge < kEdgeFrames) ++voice.edge;
     }
     return frames;
   }
@@ -487,7 +493,9 @@ void Mixer::Render(std::int16_t* out, std::size_t frames) {
       return;
     }
   }
-  s.Refill(std::max(frames, kStreamAheadFrames));
+  // Decoded well past the buffer: a stream never runs short here, so it never fades for want of
+  // samples.
+  s.Refill(frames + kStreamAheadFrames);
   s.Mix(out, frames);
 }
 

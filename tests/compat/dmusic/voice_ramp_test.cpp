@@ -16,6 +16,7 @@
 #include "compat/dmusic/limiter.h"
 #include "compat/dmusic/memory_stream.h"
 #include "compat/dmusic/mixer.h"
+#include "compat/dmusic/test_sound_files.h"
 
 namespace {
 
@@ -225,6 +226,59 @@ TEST(VoiceEdges, HowTheOutputIsCutIntoBuffersDoesNotChangeASample) {
   const std::vector<std::int16_t> reference = play(24000);
   EXPECT_NE(SteepestStep(reference), 0);
   for (std::size_t chunk : {1, 7, 125, 176, 1024, 4099}) EXPECT_EQ(play(chunk), reference) << "buffers of " << chunk;
+}
+
+// On a device, a stream whose samples come late (its reads held until the mixer has played far
+// past what was decoded) fades out over the last samples it has, is silent, and fades in again
+// where it was: every frame comes out once, scaled on both channels alike where it fades, and
+// no step is larger than a fade's.
+TEST(VoiceEdges, OnADeviceAStreamThatRunsShortFadesOutAndInAgain) {
+  const auto folder = sound_test::MakeTempFolder("voice_edges");
+  sound_test::UseDiskAudio(folder / "mix.raw", 2);
+  Mixer& mixer = Mixer::Instance();
+  std::string error;
+  ASSERT_TRUE(mixer.Open(&error)) << error;
+  const std::vector<std::int16_t> samples = Constant(12000, -7000, compat::kMixRate);
+  auto* stream = new sound_test::MemoryStream(
+      std::string(reinterpret_cast<const char*>(samples.data()), samples.size() * 2));
+  stream->maxRead = 4000;
+  stream->gate = std::make_shared<sound_test::ReadGate>();
+  stream->gateFrom = 4 * 16000;  // past what is decoded before the voice starts
+  auto gate = stream->gate;
+  const compat::StreamFormat format{2, compat::kMixRate, 0, samples.size() * 2};
+  const std::uint64_t start = mixer.Clock();
+  const std::uint64_t voice = mixer.PlayStream(stream, format, 0, compat::NewPathGain(), 1);
+  stream->Release();
+  ASSERT_NE(voice, 0u);
+  const bool ranDry = sound_test::WaitForClock(start + 30000);
+  gate->Open();
+  while (mixer.IsVoicePlaying(voice)) ASSERT_TRUE(sound_test::WaitForClock(mixer.Clock() + 1024));
+  ASSERT_TRUE(sound_test::WaitForClock(mixer.Clock() + kDelay));
+  mixer.Close();
+  ASSERT_TRUE(ranDry);
+  const sound_test::Recording mix = sound_test::Recording::Read(folder / "mix.raw");
+  std::filesystem::remove_all(folder);
+
+  std::uint64_t heard = 0, faded = 0, stray = 0, gap = 0;
+  const std::uint64_t first = mix.FirstSound(0);
+  int steepest = 0;
+  for (std::uint64_t f = first; f < mix.Frames(); ++f) {
+    const int left = mix.Left(f), right = mix.Right(f);
+    if (left == 12000 && right == -7000)
+      ++heard;
+    else if (left > 0 && left < 12000 && std::abs(left * 7000 + right * 12000) <= 9600)  // each rounded
+      ++faded;
+    else if (left != 0 || right != 0)
+      ++stray;
+    else if (heard + faded < samples.size() / 2)
+      ++gap;
+    steepest = std::max({steepest, std::abs(left - mix.Left(f - 1)), std::abs(right - mix.Right(f - 1))});
+  }
+  EXPECT_EQ(stray, 0u);
+  EXPECT_EQ(heard + faded, samples.size() / 2);
+  EXPECT_GT(gap, 0u) << "the stream ran short";
+  EXPECT_GE(faded, 4 * kEdgeFrames) << "its edges, and out and in again around the gap";
+  EXPECT_LE(steepest, 12000 / static_cast<int>(kEdgeFrames + 1) + 2);
 }
 
 }  // namespace
