@@ -23,15 +23,27 @@ constexpr std::size_t kStreamAheadFrames = kMixRate / 2;  // decoded ahead of th
 constexpr std::size_t kStreamPrefillFrames = 8192;       // decoded before a stream voice starts
 constexpr ULONG kStreamReadBytes = 16384;
 constexpr std::size_t kGainBlock = 32;  // frames mixed with one gain while a fade runs
+constexpr std::size_t kNoEnd = SIZE_MAX;  // a voice whose last frame is not known yet
+
+// The gain of a frame `fromEdge` frames inside an edge of `length` frames (0: the outermost
+// frame): (fromEdge + 1) / (length + 1), and 1 from `length` frames in on. The outermost frame
+// keeps a little of its sample, so a voice lasts exactly as long as its data.
+double EdgeGain(std::size_t fromEdge, std::size_t length) {
+  if (fromEdge >= length) return 1.0;
+  return static_cast<double>(fromEdge + 1) / static_cast<double>(length + 1);
+}
 
 // A streamed voice's source: its own reference to the stream, and SDL's converter from the
-// stream's PCM format to the mixer's.
+// stream's PCM format to the mixer's. The last frames read are held back from the converter
+// until it is known whether more follow: where the stream ends (its last pass, or a failed read
+// or seek) they fade out over an edge; where a pass loops they go on as they are.
 class StreamSource {
  public:
   StreamSource(IStream* stream, const StreamFormat& format, DWORD repeats)
       : m_stream(stream), m_format(format), m_repeatsLeft(repeats) {
     m_stream->AddRef();
     m_frameBytes = static_cast<std::size_t>(format.channels) * 2;
+    m_edgeFrames = std::max<std::size_t>(1, kEdgeFrames * static_cast<std::size_t>(std::max(format.rate, 0)) / kMixRate);
     m_convert = SDL_NewAudioStream(AUDIO_S16LSB, static_cast<Uint8>(format.channels), format.rate, AUDIO_S16SYS,
                                    kMixChannels, kMixRate);
     m_ended = m_convert == nullptr || !Rewind();
@@ -72,7 +84,7 @@ class StreamSource {
       m_passBytes += got;
       std::size_t bytes = m_carry + got;
       std::size_t whole = bytes / m_frameBytes * m_frameBytes;
-      if (whole > 0) SDL_AudioStreamPut(m_convert, raw.data(), static_cast<int>(whole));
+      if (whole > 0) Hold(raw.data(), whole);
       m_carry = bytes - whole;
       if (m_carry > 0) std::memmove(raw.data(), raw.data() + whole, m_carry);
       m_passFrames += whole / m_frameBytes;
@@ -84,6 +96,7 @@ class StreamSource {
         if (m_repeatsLeft != 0xFFFFFFFFu) --m_repeatsLeft;
         if (Rewind()) continue;
       }
+      FadeOutHeld();
       // A little silence brings out what the resampler holds back.
       std::vector<std::uint8_t> silence(m_frameBytes * static_cast<std::size_t>(m_format.rate / 20 + 64), 0);
       SDL_AudioStreamPut(m_convert, silence.data(), static_cast<int>(silence.size()));
@@ -93,6 +106,33 @@ class StreamSource {
   }
 
  private:
+  // Keeps the last edge's worth of whole frames of what was held and `bytes`, and puts the rest
+  // into the converter.
+  void Hold(const std::uint8_t* bytes, std::size_t size) {
+    m_held.insert(m_held.end(), bytes, bytes + size);
+    const std::size_t keep = m_edgeFrames * m_frameBytes;
+    if (m_held.size() <= keep) return;
+    const std::size_t put = m_held.size() - keep;
+    SDL_AudioStreamPut(m_convert, m_held.data(), static_cast<int>(put));
+    m_held.erase(m_held.begin(), m_held.begin() + static_cast<std::ptrdiff_t>(put));
+  }
+
+  // The stream ends with what is held: it fades out to its last frame and goes to the converter.
+  void FadeOutHeld() {
+    const std::size_t frames = m_held.size() / m_frameBytes;
+    for (std::size_t f = 0; f < frames; ++f) {
+      const double gain = EdgeGain(frames - 1 - f, m_edgeFrames);
+      for (std::size_t at = f * m_frameBytes; at < (f + 1) * m_frameBytes; at += 2) {
+        const auto sample = static_cast<std::int16_t>(m_held[at] | (m_held[at + 1] << 8));
+        const auto faded = static_cast<std::uint16_t>(static_cast<std::int16_t>(std::lrint(sample * gain)));
+        m_held[at] = static_cast<std::uint8_t>(faded & 0xFF);
+        m_held[at + 1] = static_cast<std::uint8_t>(faded >> 8);
+      }
+    }
+    if (!m_held.empty()) SDL_AudioStreamPut(m_convert, m_held.data(), static_cast<int>(m_held.size()));
+    m_held.clear();
+  }
+
   bool Rewind() {
     LARGE_INTEGER move;
     move.QuadPart = static_cast<LONGLONG>(m_format.dataOffset);
@@ -111,6 +151,8 @@ class StreamSource {
   std::uint64_t m_passFrames = 0;
   std::vector<std::uint8_t> m_raw = std::vector<std::uint8_t>(kStreamReadBytes);  // read, not yet converted
   std::size_t m_carry = 0;  // bytes of a partial sample frame at the start of m_raw
+  std::size_t m_edgeFrames = 1;     // the fade at the stream's end, in its own frames
+  std::vector<std::uint8_t> m_held;  // whole frames read, not yet converted
   bool m_flushed = false;
   bool m_ended = false;
 };
@@ -130,6 +172,10 @@ struct Voice {
   std::vector<std::int16_t> ring;
   std::size_t ringRead = 0;
   bool sourceEnded = false;
+  // Frames inside the voice's edge: counts up from 0 at its start to kEdgeFrames, down with the
+  // frames left as its end comes near, and down to 0 once `stopping`, when the voice is done.
+  std::size_t edge = 0;
+  bool stopping = false;
   bool done = false;
 
   std::size_t RingFrames() const { return (ring.size() - ringRead) / kMixChannels; }
@@ -198,11 +244,14 @@ struct Mixer::State {
     if (hungry) wake.notify_one();
   }
 
+  // The path's gain is taken once for every kGainBlock frames of the clock, whatever the
+  // buffers, so that the same plays mix to the same samples however the output is cut.
   void MixVoice(Voice& voice, std::uint64_t now, std::size_t frames) {
     std::size_t done = 0;
     while (done < frames && !voice.done) {
-      std::size_t block = std::min(kGainBlock, frames - done);
-      float gain = static_cast<float>(GainOfVolume(voice.path->At(now + done)));
+      const std::uint64_t blockStart = (now + done) / kGainBlock * kGainBlock;
+      std::size_t block = std::min<std::size_t>(blockStart + kGainBlock - (now + done), frames - done);
+      float gain = static_cast<float>(GainOfVolume(voice.path->At(blockStart)));
       std::size_t n = 0;
       if (voice.wave) {
         std::size_t total = voice.wave->Frames();
@@ -217,16 +266,19 @@ struct Mixer::State {
         }
         n = std::min(block, total - voice.position);
         const std::int16_t* in = voice.wave->samples.data() + voice.position * kMixChannels;
-        AddScaled(in, n, gain, done);
+        const std::size_t toEnd = voice.repeatsLeft == 0 ? total - voice.position - 1 : kNoEnd;
+        n = AddVoiceFrames(voice, in, n, gain, done, toEnd);
         voice.position += n;
       } else {
+        // A voice whose samples are not decoded yet is silent for the rest of the buffer: it fades
+        // out over the last ones it has, and in again when more come.
         std::size_t available = voice.RingFrames();
         if (available == 0) {
           if (voice.sourceEnded) voice.done = true;
-          break;  // not decoded yet: this voice is silent for the rest of the buffer
+          break;
         }
-        n = std::min(block, available);
-        AddScaled(voice.ring.data() + voice.ringRead, n, gain, done);
+        n = AddVoiceFrames(voice, voice.ring.data() + voice.ringRead, std::min(block, available), gain, done,
+                           available - 1);
         voice.ringRead += n * kMixChannels;
       }
       done += n;
@@ -235,6 +287,37 @@ struct Mixer::State {
       voice.ring.erase(voice.ring.begin(), voice.ring.begin() + static_cast<std::ptrdiff_t>(voice.ringRead));
       voice.ringRead = 0;
     }
+  }
+
+  // Adds `frames` frames of the voice from `in` at mix frame `at`, scaled by `gain` and by the
+  // voice's edges; `toEnd` is how many frames of the voice follow the first of them, as far as is
+  // known (kNoEnd: no end in sight). An end that comes near holds the edge down with it, so that
+  // when it moves away again (more samples decoded) the gain rises as it does at a start.
+  // Returns the frames used: fewer when a stopped voice has faded out.
+  std::size_t AddVoiceFrames(Voice& voice, const std::int16_t* in, std::size_t frames, float gain, std::size_t at,
+                             std::size_t toEnd) {
+    const bool inside = !voice.stopping && voice.edge == kEdgeFrames;
+    if (inside && (toEnd == kNoEnd || toEnd >= kEdgeFrames + frames)) {
+      AddScaled(in, frames, gain, at);
+      return frames;
+    }
+    float* acc = mix.data() + at * kMixChannels;
+    for (std::size_t f = 0; f < frames; ++f) {
+      if (voice.stopping) {
+        if (voice.edge == 0) {
+          voice.done = true;
+          return f;
+        }
+        --voice.edge;
+      }
+      const bool held = toEnd != kNoEnd && toEnd - f <= voice.edge;
+      if (held) voice.edge = toEnd - f;
+      const float scaled = gain * static_cast<float>(EdgeGain(voice.edge, kEdgeFrames));
+      for (std::size_t c = 0; c < kMixChannels; ++c)
+        acc[f * kMixChannels + c] += static_cast<float>(in[f * kMixChannels + c]) * scaled;
+      if (!voice.stopping && !held && voice.edge < kEdgeFrames) ++voice.edge;
+    }
+    return frames;
   }
 
   void AddScaled(const std::int16_t* in, std::size_t frames, float gain, std::size_t at) {
@@ -410,7 +493,9 @@ void Mixer::Render(std::int16_t* out, std::size_t frames) {
       return;
     }
   }
-  s.Refill(std::max(frames, kStreamAheadFrames));
+  // Decoded well past the buffer: a stream never runs short here, so it never fades for want of
+  // samples.
+  s.Refill(frames + kStreamAheadFrames);
   s.Mix(out, frames);
 }
 
@@ -454,38 +539,38 @@ std::uint64_t Mixer::PlayStream(IStream* stream, const StreamFormat& format, DWO
 bool Mixer::IsVoicePlaying(std::uint64_t id) const {
   std::lock_guard<std::mutex> guard(m_state->lock);
   for (const auto& voice : m_state->voices)
-    if (voice->id == id && !voice->done) return true;
+    if (voice->id == id && !voice->done && !voice->stopping) return true;
   return false;
 }
 
 bool Mixer::IsSegmentPlaying(std::uint64_t segment) const {
   std::lock_guard<std::mutex> guard(m_state->lock);
   for (const auto& voice : m_state->voices)
-    if (voice->segment == segment && !voice->done) return true;
+    if (voice->segment == segment && !voice->done && !voice->stopping) return true;
   return false;
 }
 
 void Mixer::StopVoice(std::uint64_t id) {
   std::lock_guard<std::mutex> guard(m_state->lock);
   for (auto& voice : m_state->voices)
-    if (voice->id == id) voice->done = true;
+    if (voice->id == id) voice->stopping = true;
 }
 
 void Mixer::StopSegment(std::uint64_t segment) {
   std::lock_guard<std::mutex> guard(m_state->lock);
   for (auto& voice : m_state->voices)
-    if (voice->segment == segment) voice->done = true;
+    if (voice->segment == segment) voice->stopping = true;
 }
 
 void Mixer::StopPath(const std::shared_ptr<PathGain>& path) {
   std::lock_guard<std::mutex> guard(m_state->lock);
   for (auto& voice : m_state->voices)
-    if (voice->path == path) voice->done = true;
+    if (voice->path == path) voice->stopping = true;
 }
 
 void Mixer::StopAll() {
   std::lock_guard<std::mutex> guard(m_state->lock);
-  for (auto& voice : m_state->voices) voice->done = true;
+  for (auto& voice : m_state->voices) voice->stopping = true;
 }
 
 }  // namespace compat

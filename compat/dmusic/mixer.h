@@ -5,6 +5,7 @@
 // card exists).
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -18,6 +19,12 @@ namespace compat {
 constexpr int kMixRate = 44100;
 constexpr int kMixChannels = 2;
 constexpr LONG kSilentVolume = -9600;  // hundredths of a decibel; at or below it nothing sounds
+
+// Every voice fades in over its first kEdgeFrames frames and out over its last ones, whether it
+// ends with its data or is stopped (4 ms: too short to be heard as a fade, long enough that a
+// sound which starts or stops mid-wave does not click). A loop from the end of a pass back to its
+// start is not an edge.
+constexpr std::size_t kEdgeFrames = 176;
 
 // Sample data of a WAVE file, converted once to the mixer's format (interleaved stereo, 16-bit,
 // kMixRate); voices share it.
@@ -85,6 +92,8 @@ class Mixer {
   std::uint64_t PlayStream(IStream* stream, const StreamFormat& format, DWORD repeats,
                            std::shared_ptr<PathGain> path, std::uint64_t segment);
 
+  // A stopped voice plays on for up to kEdgeFrames while it fades out, but no longer counts as
+  // playing from the stop on.
   bool IsVoicePlaying(std::uint64_t voice) const;
   bool IsSegmentPlaying(std::uint64_t segment) const;
   void StopVoice(std::uint64_t voice);

@@ -4,6 +4,7 @@
 #include <dmusici.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <fstream>
 #include <iterator>
@@ -204,15 +205,15 @@ TEST_F(DirectMusicTest, PlaysAtThePathVolume) {
   ASSERT_TRUE(RenderTo(second + Seconds(0.3)));
   Recording mix = Finish();
 
+  // Past the voice's fade-in, the level of the file; exactly 0.2 s of it, then silence.
   std::uint64_t loudStart = mix.FirstSound(first);
   ASSERT_LT(loudStart, second);
-  EXPECT_EQ(mix.Left(loudStart + 100), 16000);
-  EXPECT_EQ(mix.Right(loudStart + 100), 16000);
-  // Exactly 0.2 s of it, then silence.
+  EXPECT_EQ(mix.Left(loudStart + compat::kEdgeFrames), 16000);
+  EXPECT_EQ(mix.Right(loudStart + compat::kEdgeFrames), 16000);
   EXPECT_EQ(mix.FirstSound(loudStart + Seconds(0.2)), mix.FirstSound(second));
   std::uint64_t softStart = mix.FirstSound(second);
   ASSERT_LT(softStart, mix.Frames());
-  EXPECT_NEAR(sound_test::Decibels(mix.Left(softStart + 100) / 16000.0), -48.0, 0.2);
+  EXPECT_NEAR(sound_test::Decibels(mix.Left(softStart + compat::kEdgeFrames) / 16000.0), -48.0, 0.2);
 
   for (auto* o : std::initializer_list<IUnknown*>{loud, soft, full, quiet, segment}) o->Release();
 }
@@ -361,9 +362,10 @@ TEST_F(DirectMusicTest, ShortReadsThatEndInsideASampleFrameJoinUp) {
   ASSERT_TRUE(RenderTo(start + Seconds(0.5)));
   EXPECT_EQ(performance->IsPlaying(nullptr, state), S_FALSE);
   Recording mix = Finish();
+  // Between the fades at its edges, every frame as it was read.
   std::uint64_t first = mix.FirstSound(start);
   std::uint64_t wrong = 0;
-  for (std::uint64_t f = first; f < first + Seconds(0.3); ++f)
+  for (std::uint64_t f = first + compat::kEdgeFrames; f < first + Seconds(0.3) - compat::kEdgeFrames; ++f)
     if (mix.Left(f) != 12000 || mix.Right(f) != -7000) ++wrong;
   EXPECT_EQ(wrong, 0u);
   EXPECT_EQ(mix.FirstSound(first + Seconds(0.3)), mix.Frames());
@@ -374,7 +376,8 @@ TEST_F(DirectMusicTest, ShortReadsThatEndInsideASampleFrameJoinUp) {
 
 // On a device, the callback mixes while the feeder thread decodes ahead; the disk driver here
 // runs eleven times faster than real time, so the feeder may fall behind. A voice whose samples
-// are late is silent for that buffer and goes on where it was: every frame comes out once.
+// are late fades out over the last ones it has, is silent, and fades in again where it was: every
+// frame comes out once, as it was read or scaled on both channels alike, and never with a click.
 TEST_F(DirectMusicTest, OnADeviceEveryStreamedFrameComesOutOnceWhateverTheFeedersPace) {
   sound_test::UseDiskAudio(output, 2);
   ASSERT_EQ(performance->InitAudio(nullptr, nullptr, nullptr, DMUS_APATH_DYNAMIC_STEREO, 64, DMUS_AUDIOF_ALL,
@@ -392,15 +395,22 @@ TEST_F(DirectMusicTest, OnADeviceEveryStreamedFrameComesOutOnceWhateverTheFeeder
   ASSERT_TRUE(sound_test::WaitForClock(compat::Mixer::Instance().Clock() + compat::Limiter::kDelayFrames));
   performance->CloseDown();
   const Recording mix = Recording::Read(output);
-  std::uint64_t heardFrames = 0, otherFrames = 0;
+  std::uint64_t heardFrames = 0, fadedFrames = 0, strayFrames = 0;
+  int steepest = 0;
   for (std::uint64_t f = 0; f < mix.Frames(); ++f) {
-    if (mix.Left(f) == 12000 && mix.Right(f) == -7000)
+    const int left = mix.Left(f), right = mix.Right(f);
+    if (left == 12000 && right == -7000)
       ++heardFrames;
-    else if (mix.Left(f) != 0 || mix.Right(f) != 0)
-      ++otherFrames;
+    else if (left > 0 && left < 12000 && std::abs(left * 7000 + right * 12000) <= 9600)  // each rounded
+      ++fadedFrames;
+    else if (left != 0 || right != 0)
+      ++strayFrames;
+    if (f > 0) steepest = std::max({steepest, std::abs(left - mix.Left(f - 1)), std::abs(right - mix.Right(f - 1))});
   }
-  EXPECT_EQ(heardFrames, Seconds(1.0));
-  EXPECT_EQ(otherFrames, 0u);
+  EXPECT_EQ(strayFrames, 0u);
+  EXPECT_EQ(heardFrames + fadedFrames, Seconds(1.0));
+  EXPECT_GE(fadedFrames, 2 * compat::kEdgeFrames) << "the fades at the edges";
+  EXPECT_LE(steepest, 12000 / static_cast<int>(compat::kEdgeFrames + 1) + 2);
   stream->Release();
   state->Release();
   segment->Release();

@@ -1,16 +1,40 @@
 // A stream over bytes in memory, standing in for the game's own stream in the tests. It counts
-// clones and can be told to fail reads from a given position on, or to deliver short reads.
+// clones and can be told to fail reads from a given position on, to deliver short reads, or to
+// hold reads from a given position on until the test opens its gate (as a slow decoder would).
 #pragma once
 
 #include <dmusici.h>
 
 #include <algorithm>
 #include <atomic>
+#include <condition_variable>
 #include <cstring>
 #include <memory>
+#include <mutex>
 #include <string>
 
 namespace sound_test {
+
+// Shut, it holds every read that reaches it; once opened it lets all through.
+class ReadGate {
+ public:
+  void Open() {
+    {
+      std::lock_guard<std::mutex> guard(m_lock);
+      m_open = true;
+    }
+    m_opened.notify_all();
+  }
+  void Pass() {
+    std::unique_lock<std::mutex> guard(m_lock);
+    m_opened.wait(guard, [this] { return m_open; });
+  }
+
+ private:
+  std::mutex m_lock;
+  std::condition_variable m_opened;
+  bool m_open = false;
+};
 
 class MemoryStream : public IStream {
  public:
@@ -37,6 +61,7 @@ class MemoryStream : public IStream {
     std::int64_t size = static_cast<std::int64_t>(m_bytes->size());
     std::int64_t n = std::clamp<std::int64_t>(size - m_position, 0, std::min<std::int64_t>(cb, maxRead));
     if (m_position >= failFrom) n = -1;
+    if (gate && m_position >= gateFrom) gate->Pass();
     if (n < 0) return E_FAIL;
     std::memcpy(pv, m_bytes->data() + m_position, static_cast<std::size_t>(n));
     m_position += n;
@@ -65,12 +90,16 @@ class MemoryStream : public IStream {
     auto* copy = new MemoryStream(m_bytes, m_position);
     copy->failFrom = failFrom;
     copy->maxRead = maxRead;
+    copy->gate = gate;
+    copy->gateFrom = gateFrom;
     *clone = copy;
     return S_OK;
   }
 
   std::int64_t failFrom = INT64_MAX;  // reads at or past this position fail
   std::int64_t maxRead = INT64_MAX;   // the most one read delivers
+  std::shared_ptr<ReadGate> gate;     // holds reads at or past gateFrom while shut
+  std::int64_t gateFrom = INT64_MAX;
   int clones = 0;
 
  private:
