@@ -36,6 +36,7 @@ void WriteFile(const std::string& name, const std::string& text) {
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
   g_Folder = fuzz::ScratchFolder() + "_stage";
+  fuzz::RemoveAtExit(g_Folder);
   std::filesystem::create_directories(g_Folder + "/data/stage");
   std::filesystem::create_directories(g_Folder + "/data/xfile");
   const std::string mesh = "xof 0303txt 0032\nFrame Body{Mesh{3;0;0;0;,1;0;0;,0;1;0;;1;3;0,1,2;;}}\n";

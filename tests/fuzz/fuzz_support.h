@@ -8,7 +8,9 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <string>
+#include <system_error>
 #include <vector>
 
 namespace fuzz {
@@ -18,12 +20,13 @@ inline std::string ScratchFolder() {
   return std::string(tmp && *tmp ? tmp : "/tmp") + "/brisvane_fuzz_" + std::to_string(::getpid());
 }
 
-// Paths this process wrote, removed (latest first) when it ends.
+// Paths this process wrote, files or folders, removed (latest first) when it ends.
 inline void RemoveAtExit(const std::string& path) {
   static struct Scratch {
     std::vector<std::string> paths;
     ~Scratch() {
-      for (auto it = paths.rbegin(); it != paths.rend(); ++it) std::remove(it->c_str());
+      std::error_code ignored;
+      for (auto it = paths.rbegin(); it != paths.rend(); ++it) std::filesystem::remove_all(*it, ignored);
     }
   } scratch;
   if (std::find(scratch.paths.begin(), scratch.paths.end(), path) == scratch.paths.end()) scratch.paths.push_back(path);

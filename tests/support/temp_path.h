@@ -7,12 +7,42 @@
 #include <unistd.h>
 
 #include <filesystem>
+#include <mutex>
 #include <optional>
+#include <set>
 #include <string>
 #include <system_error>
 
+// The scratch paths handed out in this process, removed (files and folders alike) when it ends,
+// however its test ended. A child forked by a test ends without touching them: they are still
+// its parent's.
+class TestTempPaths {
+ public:
+  static TestTempPaths& OfThisProcess() {
+    static TestTempPaths paths;
+    return paths;
+  }
+  void Add(const std::string& path) {
+    std::lock_guard<std::mutex> guard(lock_);
+    paths_.insert(path);
+  }
+  ~TestTempPaths() {
+    if (::getpid() != owner_) return;
+    std::error_code ignored;
+    for (const std::string& path : paths_) std::filesystem::remove_all(path, ignored);
+  }
+
+ private:
+  TestTempPaths() = default;
+  const pid_t owner_ = ::getpid();
+  std::mutex lock_;
+  std::set<std::string> paths_;
+};
+
 inline std::string TestTempPath(const std::string& name) {
-  return ::testing::TempDir() + "brisvane_" + std::to_string(::getpid()) + "_" + name;
+  std::string path = ::testing::TempDir() + "brisvane_" + std::to_string(::getpid()) + "_" + name;
+  TestTempPaths::OfThisProcess().Add(path);
+  return path;
 }
 
 // A fresh scratch folder of the test's own (root()), the working directory for as long as the
