@@ -264,6 +264,9 @@ TEST_F(StageFiles, EnemyLinesWithoutAPlaceOnTheMapAreRefusedAfterTheLinesBefore)
   WriteEnemyMeshes();
   std::string tooMany;
   for (int i = 0; i <= kMaxEnemyEntries; ++i) tooMany += "Sherman,0,0\n";
+  // Lines of no known kind are no entries but still lines: the bound holds the reading too.
+  std::string tooManyLines = "Sherman,0,0\n";
+  for (int i = 0; i < kMaxEnemyEntries; ++i) tooManyLines += "Tiger,0,0\n";
   struct Case {
     const char* what;
     std::string file;  // empty: no file
@@ -279,6 +282,7 @@ TEST_F(StageFiles, EnemyLinesWithoutAPlaceOnTheMapAreRefusedAfterTheLinesBefore)
       {"off the map", "Sherman,0,0\nSherman,0,20\n", kEnemyError, 1},
       {"not a number", "Sherman,nan,0\n", kEnemyError, 0},
       {"more than the list takes", tooMany, kEnemyError, kMaxEnemyEntries},
+      {"more lines than the list takes, of no known kind", tooManyLines, kEnemyError, 1},
   };
   for (const Case& c : cases) {
     std::filesystem::remove("data/stage/stage01Enemy.dat");
