@@ -266,7 +266,11 @@ struct Mixer::State {
         }
         n = std::min(block, total - voice.position);
         const std::int16_t* in = voice.wave->samples.data() + voice.position * kMixChannels;
-        const std::size_t toEnd = voice.repeatsLeft == 0 ? total - voice.position - 1 : kNoEnd;
+        // The end is as far as this pass's rest and every pass still to come: a wave shorter than
+        // an edge that loops fades out over its last passes, not from full gain in its last one.
+        const std::size_t toEnd = voice.repeatsLeft == 0xFFFFFFFFu
+                                      ? kNoEnd
+                                      : total - voice.position - 1 + std::size_t{voice.repeatsLeft} * total;
         n = AddVoiceFrames(voice, in, n, gain, done, toEnd);
         voice.position += n;
       } else {

@@ -206,6 +206,37 @@ TEST(VoiceEdges, ALoopFromAPassesEndToItsStartIsNotAnEdge) {
   }
 }
 
+// A sound of one level that is no longer than its edges, played once or looped: it rises and falls
+// in even steps over its whole length, the fall counted from the end of its last pass.
+TEST(VoiceEdges, ASoundAsShortAsItsEdgesRisesAndFallsInEvenStepsWhetherItLoopsOrNot) {
+  struct Case {
+    const char* name;
+    std::size_t frames;  // of one pass
+    DWORD repeats;
+    bool streamed;
+  };
+  const Case cases[] = {
+      {"wave shorter than an edge", 100, 0, false},
+      {"wave shorter than an edge, looped", 100, 4, false},
+      {"wave of an edge, looped", kEdgeFrames, 2, false},
+      {"stream shorter than an edge, looped", 100, 4, true},
+  };
+  constexpr std::uint64_t kStart = 700;
+  constexpr int kLevel = 20000;
+  const int step = kLevel / static_cast<int>(kEdgeFrames + 1) + 1;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Sound sound{Constant(kLevel, kLevel, c.frames), c.streamed, c.repeats};
+    Plays plays;
+    const std::size_t length = c.frames * (c.repeats + 1);
+    const std::vector<std::int16_t> out = Render({{kStart, [&] { plays.Start(sound); }}}, kStart + length + 4096, 1024);
+    const std::uint64_t first = kStart + kDelay;
+    EXPECT_EQ(SilentFrom(out), first + length);
+    EXPECT_GT(out[2 * first], 0);
+    EXPECT_LE(SteepestStep(out), step);
+  }
+}
+
 TEST(VoiceEdges, HowTheOutputIsCutIntoBuffersDoesNotChangeASample) {
   Sound effect{Tone(700, 45, 3000), false, 1};
   Sound music{Tone(440, 120, 20000), true};
