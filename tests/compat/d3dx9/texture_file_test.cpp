@@ -15,6 +15,7 @@
 
 #include <d3dx9.h>
 
+#include "compat/d3dx9/picture_data.h"
 #include "compat/d3dx9_mesh/fake_device.h"
 
 namespace {
@@ -171,6 +172,22 @@ std::string PaletteBmp(int w, int h, int bits, const std::string& body) {
          body;
 }
 
+// A BMP with the old 12-byte information header (16-bit sides), its palette of 3-byte entries and
+// `body`.
+std::string CoreBmp(int w, int h, int bits, const std::string& palette, const std::string& body) {
+  const std::uint32_t offset = 26 + static_cast<std::uint32_t>(palette.size());
+  return "BM" + Le(offset + body.size(), 4) + Le(0, 4) + Le(offset, 4) + Le(12, 4) + Le(w, 2) + Le(h, 2) + Le(1, 2) +
+         Le(bits, 2) + palette + body;
+}
+
+// A colour-mapped TGA of 8-bit indices into `entries` 24-bit colours, with `skipped` bytes before
+// the map (the decoder skips as many as the first entry's number) and an identification field.
+std::string MappedTga(const std::string& id, int skipped, int entries, int w, int h, const std::string& texels) {
+  return static_cast<char>(id.size()) + std::string("\1\1", 2) + Le(skipped, 2) + Le(entries, 2) + '\x18' +
+         std::string(4, '\0') + Le(w, 2) + Le(h, 2) + '\x08' + '\0' + id + std::string(skipped, '\0') +
+         std::string(3 * entries, '\x7F') + texels;
+}
+
 // Run-length packets of 128 texels of one 32-bit colour, enough for `texels`.
 std::string RunsOf(int texels) {
   std::string s;
@@ -219,6 +236,11 @@ TEST_F(TextureFiles, PicturesCutShortAreRefused) {
   const std::string tga32(4 * 4 * 4, '\x40');
   // A palette picture whose pixel data would begin inside its headers: the decoder would take
   // texels from its palette and colours from outside it.
+  const std::string indices(4 * 4, '\3');  // into a map of four entries
+  auto WithId = [](const std::string& id, std::string tga) {
+    tga[0] = static_cast<char>(id.size());
+    return tga.insert(18, id);
+  };
   std::string offsetInHeader = PaletteBmp(5, 3, 8, std::string(2 * 8 + 5, '\1'));
   offsetInHeader.replace(10, 4, Le(30, 4));
   ExpectLoads({
@@ -240,7 +262,40 @@ TEST_F(TextureFiles, PicturesCutShortAreRefused) {
       {"rle_raw_packet_past_the_end.tga", Tga(10, 2, 1, 32, std::string("\x03", 1) + std::string(8, '\x40')), D3D_OK},
       {"rle_raw_packet_short.tga", Tga(10, 2, 1, 32, std::string("\x03", 1) + std::string(7, '\x40')),
        D3DXERR_INVALIDDATA},
+      // What lies before the texels counts to the byte: the identification field, the bytes
+      // before the colour map and the map itself.
+      {"tga32_with_id_whole.tga", WithId("IDENT", Tga(2, 4, 4, 32, tga32)), D3D_OK},
+      {"tga32_with_id_a_byte_short.tga", WithId("IDENT", Tga(2, 4, 4, 32, tga32.substr(0, 63))), D3DXERR_INVALIDDATA},
+      {"mapped_whole.tga", MappedTga("ID", 2, 4, 4, 4, indices), D3D_OK},
+      {"mapped_a_byte_short.tga", MappedTga("ID", 2, 4, 4, 4, indices.substr(0, 15)), D3DXERR_INVALIDDATA},
+      {"mapped_no_skip_a_byte_short.tga", MappedTga("", 0, 4, 4, 4, indices.substr(0, 15)), D3DXERR_INVALIDDATA},
+      // The old 12-byte header: 26 bytes of headers and one unpadded texel make a whole picture.
+      {"core_bmp24_1x1.bmp", CoreBmp(1, 1, 24, "", "\x10\x20\x30"), D3D_OK},
+      {"core_bmp24_1x1_a_byte_short.bmp", CoreBmp(1, 1, 24, "", "\x10\x20"), D3DXERR_INVALIDDATA},
   });
+}
+
+// A palette picture whose texels name an entry the decoder never read (past the palette, or one of
+// the last four entries after the old 12-byte header, which the decoder does not read) is
+// refused, not shown in colours from memory; an index in the unused end of a row does not count.
+TEST_F(TextureFiles, PaletteIndicesPastThePaletteAreRefused) {
+  const std::string sixEntries(6 * 3, '\x50');  // of which the decoder reads two
+  ExpectLoads({
+      {"bmp8_in_the_palette.bmp", PaletteBmp(4, 1, 8, std::string("\0\1\1\0", 4)), D3D_OK},
+      {"bmp8_past_the_palette.bmp", PaletteBmp(4, 1, 8, std::string("\0\1\2\0", 4)), D3DXERR_INVALIDDATA},
+      {"bmp4_past_the_palette.bmp", PaletteBmp(3, 1, 4, std::string("\x12\x10\0\0", 4)), D3DXERR_INVALIDDATA},
+      {"bmp4_unused_nibble.bmp", PaletteBmp(3, 1, 4, std::string("\x10\x1F\0\0", 4)), D3D_OK},
+      {"core_bmp8_read_entries.bmp", CoreBmp(4, 1, 8, sixEntries, std::string("\0\1\1\0", 4)), D3D_OK},
+      {"core_bmp8_unread_entry.bmp", CoreBmp(4, 1, 8, sixEntries, std::string("\0\1\3\0", 4)), D3DXERR_INVALIDDATA},
+  });
+}
+
+// Sides near 2^30 with a large texel size: the bound's products do not wrap round to a length the
+// header alone would hold.
+TEST(PictureData, HugeSidesDoNotWrapTheBound) {
+  EXPECT_FALSE(compat::PictureDataComplete(Tga(2, 0, 0, 128, ""), 1 << 30, 1 << 30));
+  EXPECT_FALSE(compat::PictureDataComplete(Bmp(0, 0, 128, ""), 1 << 30, 1 << 30));
+  EXPECT_TRUE(compat::PictureDataComplete(Tga(2, 1, 1, 128, std::string(16, '\0')), 1, 1));
 }
 
 // A BMP states a negative height for rows stored top down: both orders load the right way up.
