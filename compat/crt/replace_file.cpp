@@ -1,12 +1,14 @@
 #include "compat/crt/replace_file.h"
 
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <atomic>
 #include <cerrno>
 #include <csignal>
 #include <cstdio>
+#include <cstring>
 
 namespace compat {
 namespace {
@@ -18,6 +20,22 @@ namespace {
 [[maybe_unused]] const bool g_fileSizeSignalIgnored = std::signal(SIGXFSZ, SIG_IGN) != SIG_ERR;
 
 std::atomic<unsigned> g_tempCount{0};
+
+int RenameNoReplace(const char* from, const char* to) {
+  return ::renameat2(AT_FDCWD, from, AT_FDCWD, to, RENAME_NOREPLACE);
+}
+
+const FreeNameCalls kSystemCalls{RenameNoReplace, ::unlink};
+std::atomic<const FreeNameCalls*> g_freeNameCalls{&kSystemCalls};
+
+// The permission bits of the regular file at `path` that a new file is to replace; -1 when there
+// is none. A link at the name is not followed: the link is what is replaced, and its target's
+// mode says nothing about the file written in its place.
+int ModeToKeep(const std::string& path) {
+  struct stat st {};
+  if (::lstat(path.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) return -1;
+  return static_cast<int>(st.st_mode & 0777);
+}
 
 // Creates a new temporary file beside `path`, "NAME.PID-N.new", exclusively: a name that is taken
 // (a file, a link, a FIFO) is never opened but passed for the next one.
@@ -44,22 +62,35 @@ bool WriteAll(int fd, const unsigned char* bytes, std::size_t size) {
 }
 
 // Gives the complete temporary file the name `path`, unless the name is taken. A file system
-// without the no-replace rename gets a hard link, which fails on a taken name as well.
+// without the no-replace rename gets a hard link, which fails on a taken name as well, and the
+// temporary name is then removed. Once the link is made the name holds the whole file and the
+// write has succeeded, whatever follows: reporting a failure then would be untrue, and would
+// have the caller take the picture again under another name. So a temporary name that cannot be
+// removed (a failing disk) leaves the write successful, and is reported on standard error, as a
+// second name of the same file that may be deleted, rather than left there without a word.
 bool MoveToFreeName(const std::string& temp, const std::string& path) {
-  if (::renameat2(AT_FDCWD, temp.c_str(), AT_FDCWD, path.c_str(), RENAME_NOREPLACE) == 0) return true;
+  const FreeNameCalls& calls = *g_freeNameCalls.load();
+  if (calls.renameNoReplace(temp.c_str(), path.c_str()) == 0) return true;
   if (errno != EINVAL && errno != ENOSYS) return false;
   if (::link(temp.c_str(), path.c_str()) != 0) return false;
-  ::unlink(temp.c_str());
+  if (calls.unlink(temp.c_str()) != 0) {
+    std::fprintf(stderr, "%s is written, but its temporary file %s, a second name of it, could not be removed: %s\n",
+                 path.c_str(), temp.c_str(), std::strerror(errno));
+  }
   return true;
 }
 
 }  // namespace
 
 bool WriteWholeFile(const std::string& path, const void* bytes, std::size_t size, ExistingName existing) {
+  // The mode is given before the first byte is written, so no byte is ever open to more than the
+  // replaced file allowed, and by fchmod, which the umask does not narrow.
+  const int mode = existing == ExistingName::kReplace ? ModeToKeep(path) : -1;
   std::string temp;
   const int fd = CreateTemporary(path, &temp);
   if (fd < 0) return false;
-  bool ok = WriteAll(fd, static_cast<const unsigned char*>(bytes), size) && ::fsync(fd) == 0;
+  bool ok = (mode < 0 || ::fchmod(fd, static_cast<mode_t>(mode)) == 0) &&
+            WriteAll(fd, static_cast<const unsigned char*>(bytes), size) && ::fsync(fd) == 0;
   int error = errno;
   if (::close(fd) != 0 && ok) {
     ok = false;
@@ -75,5 +106,7 @@ bool WriteWholeFile(const std::string& path, const void* bytes, std::size_t size
   }
   return ok;
 }
+
+void SetFreeNameCallsForTesting(const FreeNameCalls* calls) { g_freeNameCalls = calls ? calls : &kSystemCalls; }
 
 }  // namespace compat

@@ -18,9 +18,22 @@ enum class ExistingName {
 // else at its name), and that file takes the name only once it is complete and flushed to the
 // disk: a reader, or a run killed at any moment, finds at `path` either what was there before or
 // the whole new file. Neither a link at `path` nor its target is written; kReplace replaces the
-// link itself. False, with errno set, when the file could not be written whole (no folder, no
-// permission, a full disk, a file size limit) or, with kKeep, the name is taken; then only the
-// temporary file is removed and `path` holds what it held before.
+// link itself. A regular file that kReplace replaces gives the new one its permission bits (a
+// file the player made private stays private); a new file, or one in place of a link, gets the
+// usual 0666 less the umask. False, with errno set, when the file could not be written whole (no
+// folder, no permission, a full disk, a file size limit) or, with kKeep, the name is taken; then
+// only the temporary file is removed and `path` holds what it held before.
 bool WriteWholeFile(const std::string& path, const void* bytes, std::size_t size, ExistingName existing);
+
+// The calls by which kKeep gives the complete temporary file its free name. The file systems the
+// tests run on all have the no-replace rename, so tests put calls of their own here to take the
+// hard-link way that a file system without it takes, and to make its steps fail.
+struct FreeNameCalls {
+  int (*renameNoReplace)(const char* from, const char* to);
+  int (*unlink)(const char* path);
+};
+
+// Installs `calls` (nullptr restores the system's). The caller keeps them alive while installed.
+void SetFreeNameCallsForTesting(const FreeNameCalls* calls);
 
 }  // namespace compat

@@ -120,6 +120,22 @@ TEST_F(ConfigFileTest, SavesInTheFormatTheGameReads) {
   EXPECT_EQ(std::distance(fs::directory_iterator(dir_), fs::directory_iterator()), 4) << "a temporary file left";
 }
 
+// Saving over older settings replaces them, and a file the player made private stays private.
+TEST_F(ConfigFileTest, SavingOverOlderSettingsReplacesThem) {
+  const std::string path = Write("1 1 1 1 1 1 1\n");
+  const fs::perms privateMode = fs::perms::owner_read | fs::perms::owner_write;
+  fs::permissions(path, privateMode);
+  config::Settings saved;
+  saved.values[config::kFrameSkip] = 2;
+  saved.values[config::kSoundOff] = 1;
+  ASSERT_TRUE(config::Save(path, saved));
+  config::Settings read;
+  EXPECT_EQ(config::Load(path, &read), config::kSettingCount);
+  for (int i = 0; i < config::kSettingCount; ++i) EXPECT_EQ(read.values[i], saved.values[i]) << i;
+  EXPECT_EQ(fs::status(path).permissions(), privateMode);
+  EXPECT_EQ(std::distance(fs::directory_iterator(dir_), fs::directory_iterator()), 1) << "a temporary file left";
+}
+
 TEST_F(ConfigFileTest, UnattendedRunWritesDefaultsOnlyWhenNoFileExists) {
   ASSERT_EQ(RunProgram(), 0);
   EXPECT_EQ(Read(), "0 0 1 0 0 0 0\n");

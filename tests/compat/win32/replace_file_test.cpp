@@ -11,6 +11,7 @@
 
 #include <cerrno>
 #include <csignal>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -27,6 +28,10 @@ namespace {
 
 class ReplaceFileTest : public ScratchFolderTest {
  protected:
+  void TearDown() override {
+    compat::SetFreeNameCallsForTesting(nullptr);
+    ScratchFolderTest::TearDown();
+  }
   static std::string Content(const fs::path& path) {
     std::ifstream in(path, std::ios::binary);
     return std::string(std::istreambuf_iterator<char>(in), {});
@@ -53,6 +58,28 @@ class ReplaceFileTest : public ScratchFolderTest {
     int status = 0;
     ::waitpid(child, &status, 0);
     return status;
+  }
+  // The number in the name of this process's next temporary file ("NAME.PID-N.new"). A child
+  // forked now counts on from the same number: killed by the file size limit at its first byte,
+  // it leaves its temporary file, and the number, behind.
+  unsigned NextTemporaryNumber() {
+    const int status = InChild(0, [] {
+      std::signal(SIGXFSZ, SIG_DFL);
+      Write("probe", "x", ExistingName::kReplace);
+      return 0;
+    });
+    EXPECT_TRUE(WIFSIGNALED(status));
+    for (const auto& e : fs::directory_iterator(root_)) {
+      const std::string name = e.path().filename().string();
+      if (!name.starts_with("probe.")) continue;
+      fs::remove(e.path());
+      return static_cast<unsigned>(std::stoul(name.substr(name.find('-') + 1)));
+    }
+    ADD_FAILURE() << "the killed child left no temporary file";
+    return 0;
+  }
+  static std::string TemporaryName(const std::string& name, unsigned number) {
+    return name + "." + std::to_string(::getpid()) + "-" + std::to_string(number) + ".new";
   }
 };
 
@@ -153,6 +180,115 @@ TEST_F(ReplaceFileTest, AWriterKilledMidwayLeavesTheNameAsItWas) {
     EXPECT_TRUE(temp.starts_with("kept.") && temp.ends_with(".new")) << temp;
     EXPECT_EQ(fs::file_size(temp), 1000u);
   }
+}
+
+// What stands at the next temporary names (a link to the player's file, a link to nothing,
+// another writer's temporary file) is passed over untouched, and the file is written under a
+// name that is free.
+TEST_F(ReplaceFileTest, TakenTemporaryNamesArePassedOver) {
+  Put("outside", "the player's own");
+  const unsigned next = NextTemporaryNumber();
+  const std::string linked = TemporaryName("record", next), dangling = TemporaryName("record", next + 1),
+                    other = TemporaryName("record", next + 2);
+  fs::create_symlink("outside", linked);
+  fs::create_symlink("nowhere", dangling);
+  Put(other, "another writer's half-written record");
+  ASSERT_TRUE(Write("record", "new", ExistingName::kReplace));
+  EXPECT_EQ(Content("record"), "new");
+  EXPECT_EQ(Content("outside"), "the player's own");
+  EXPECT_EQ(fs::read_symlink(linked), "outside");
+  EXPECT_EQ(fs::read_symlink(dangling), "nowhere");
+  EXPECT_FALSE(fs::exists("nowhere"));
+  EXPECT_EQ(Content(other), "another writer's half-written record");
+  EXPECT_EQ(Names(), (std::set<std::string>{"record", "outside", linked, dangling, other}));
+}
+
+// A replaced regular file gives the new one its permission bits, whatever the umask; a new file,
+// or one written in place of a link, gets 0666 less the umask, and the link's target is left as
+// it was.
+TEST_F(ReplaceFileTest, AReplacedFileKeepsItsPermissionBits) {
+  const mode_t umask = ::umask(022);
+  struct Case {
+    const char* name;
+    int oldMode;  // -1: no file at the name
+    mode_t want;
+  };
+  const Case cases[] = {{"private", 0600, 0600}, {"group", 0640, 0640}, {"shared", 0664, 0664}, {"new", -1, 0644}};
+  for (const Case& c : cases) {
+    if (c.oldMode >= 0) {
+      Put(c.name, "old");
+      ASSERT_EQ(::chmod(c.name, static_cast<mode_t>(c.oldMode)), 0);
+    }
+    ASSERT_TRUE(Write(c.name, "new", ExistingName::kReplace)) << c.name;
+    struct stat st {};
+    ASSERT_EQ(::lstat(c.name, &st), 0);
+    EXPECT_EQ(st.st_mode & 07777, c.want) << c.name;
+    EXPECT_EQ(Content(c.name), "new");
+  }
+  Put("outside", "the player's own");
+  ASSERT_EQ(::chmod("outside", 0600), 0);
+  fs::create_symlink("outside", "linked");
+  ASSERT_TRUE(Write("linked", "new", ExistingName::kReplace));
+  struct stat st {};
+  ASSERT_EQ(::lstat("linked", &st), 0);
+  EXPECT_TRUE(S_ISREG(st.st_mode));
+  EXPECT_EQ(st.st_mode & 07777, 0644u);
+  ASSERT_EQ(::stat("outside", &st), 0);
+  EXPECT_EQ(st.st_mode & 07777, 0600u);
+  EXPECT_EQ(Content("outside"), "the player's own");
+  ::umask(umask);
+}
+
+// A file system without the no-replace rename: a hard link takes the free name and the temporary
+// name goes, so that only the new name is left; a taken name is kept as it was.
+TEST_F(ReplaceFileTest, WithoutTheNoReplaceRenameAHardLinkTakesTheName) {
+  static int error = 0;
+  const compat::FreeNameCalls calls{[](const char*, const char*) {
+                                      errno = error;
+                                      return -1;
+                                    },
+                                    ::unlink};
+  compat::SetFreeNameCallsForTesting(&calls);
+  for (int reason : {EINVAL, ENOSYS}) {
+    error = reason;
+    for (const fs::path& entry : fs::directory_iterator(root_)) fs::remove(entry);
+    ASSERT_TRUE(Write("picture", "new picture", ExistingName::kKeep)) << reason;
+    EXPECT_EQ(Content("picture"), "new picture");
+    EXPECT_EQ(fs::hard_link_count("picture"), 1u);
+    EXPECT_EQ(Names(), std::set<std::string>{"picture"});
+    errno = 0;
+    EXPECT_FALSE(Write("picture", "another picture", ExistingName::kKeep));
+    EXPECT_EQ(errno, EEXIST);
+    EXPECT_EQ(Content("picture"), "new picture");
+    EXPECT_EQ(Names(), std::set<std::string>{"picture"});
+  }
+}
+
+// Once the hard link is made the name holds the whole file: a temporary name that cannot be
+// removed then leaves the write successful, and is named on standard error as a second name of
+// the file, not left there without a word.
+TEST_F(ReplaceFileTest, ATemporaryNameThatCannotBeRemovedAfterTheLinkIsReported) {
+  const compat::FreeNameCalls calls{[](const char*, const char*) {
+                                      errno = EINVAL;
+                                      return -1;
+                                    },
+                                    [](const char*) {
+                                      errno = EIO;
+                                      return -1;
+                                    }};
+  compat::SetFreeNameCallsForTesting(&calls);
+  testing::internal::CaptureStderr();
+  const bool written = Write("picture", "new picture", ExistingName::kKeep);
+  const std::string said = testing::internal::GetCapturedStderr();
+  ASSERT_TRUE(written);
+  EXPECT_EQ(Content("picture"), "new picture");
+  const std::set<std::string> names = Names();
+  ASSERT_EQ(names.size(), 2u);
+  const std::string temp = *names.rbegin();
+  EXPECT_EQ(*names.begin(), "picture");
+  EXPECT_TRUE(fs::equivalent("picture", temp)) << temp;
+  EXPECT_NE(said.find("picture is written, but its temporary file " + temp), std::string::npos) << said;
+  EXPECT_NE(said.find(std::strerror(EIO)), std::string::npos) << said;
 }
 
 }  // namespace

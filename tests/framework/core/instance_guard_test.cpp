@@ -11,8 +11,10 @@
 #include <sys/stat.h>
 
 #include <chrono>
-#include <filesystem>
+#include <cstdio>
 #include <cstdlib>
+#include <filesystem>
+#include <sstream>
 #include <string>
 #include <thread>
 #include <vector>
@@ -40,19 +42,37 @@ TEST(InstanceGuardHelper, SecondCopy) {
   _exit(got ? 10 : guard.OtherInstanceRuns() ? 20 : 30);
 }
 
-pid_t StartSecondCopy(const std::string& name, bool hold, int* outFd = nullptr, const std::string& runtime = "") {
+// The window lister: this same test program, started with a filter that runs only this helper.
+// It prints each window that other processes publish in the window list, one line each, as
+// "window: TITLE, shown" (or hidden), and exits.
+TEST(InstanceGuardHelper, WindowLister) {
+  if (!std::getenv("BRISVANE_LIST_WINDOWS")) GTEST_SKIP() << "runs only as the second process of the window tests";
+  EnumWindows(
+      [](HWND window, LPARAM) -> BOOL {
+        char title[500];
+        GetWindowTextA(window, title, sizeof title);
+        std::printf("window: %s, %s\n", title, IsWindowVisible(window) ? "shown" : "hidden");
+        return TRUE;
+      },
+      0);
+  std::fflush(stdout);
+  _exit(0);
+}
+
+// Starts this test program again to run only the helper test `helper`, with `extra` added to this
+// process's environment (and XDG_RUNTIME_DIR set to `runtime` when given); its standard output
+// goes to *outFd when given, and nowhere otherwise.
+pid_t StartHelper(const std::string& helper, const std::vector<std::string>& extra, int* outFd = nullptr,
+                  const std::string& runtime = "") {
   std::vector<std::string> env;
   for (char** e = environ; *e; ++e) {
     if (runtime.empty() || std::string(*e).rfind("XDG_RUNTIME_DIR=", 0) != 0) env.push_back(*e);
   }
   if (!runtime.empty()) env.push_back("XDG_RUNTIME_DIR=" + runtime);
-  env.push_back("BRISVANE_GUARD_HELPER=" + name);
-  if (hold) env.push_back("BRISVANE_GUARD_HOLD=1");
+  env.insert(env.end(), extra.begin(), extra.end());
   std::vector<char*> envp;
   for (auto& e : env) envp.push_back(e.data());
   envp.push_back(nullptr);
-  std::string self = "/proc/self/exe", filter = "--gtest_filter=InstanceGuardHelper.SecondCopy";
-  char* argv[] = {self.data(), filter.data(), nullptr};
   posix_spawn_file_actions_t actions;
   posix_spawn_file_actions_init(&actions);
   int pipeFds[2] = {-1, -1};
@@ -67,7 +87,8 @@ pid_t StartSecondCopy(const std::string& name, bool hold, int* outFd = nullptr, 
   char exe[4096];
   const ssize_t n = readlink("/proc/self/exe", exe, sizeof exe - 1);
   exe[n > 0 ? n : 0] = '\0';
-  argv[0] = exe;
+  std::string filter = "--gtest_filter=InstanceGuardHelper." + helper;
+  char* argv[] = {exe, filter.data(), nullptr};
   posix_spawn(&pid, exe, &actions, nullptr, argv, envp.data());
   posix_spawn_file_actions_destroy(&actions);
   if (outFd) {
@@ -77,10 +98,33 @@ pid_t StartSecondCopy(const std::string& name, bool hold, int* outFd = nullptr, 
   return pid;
 }
 
+pid_t StartSecondCopy(const std::string& name, bool hold, int* outFd = nullptr, const std::string& runtime = "") {
+  std::vector<std::string> extra{"BRISVANE_GUARD_HELPER=" + name};
+  if (hold) extra.push_back("BRISVANE_GUARD_HOLD=1");
+  return StartHelper("SecondCopy", extra, outFd, runtime);
+}
+
 int ExitCodeOf(pid_t pid) {
   int status = 0;
   waitpid(pid, &status, 0);
   return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+// The windows another process finds in the window list, as the window lister prints them.
+std::string WindowsSeenByAnotherProcess() {
+  int out = -1;
+  const pid_t lister = StartHelper("WindowLister", {"BRISVANE_LIST_WINDOWS=1"}, &out);
+  std::string output;
+  char buffer[256];
+  ssize_t n;
+  while ((n = read(out, buffer, sizeof buffer)) > 0) output.append(buffer, static_cast<std::size_t>(n));
+  close(out);
+  EXPECT_EQ(ExitCodeOf(lister), 0);
+  std::string windows, line;
+  std::istringstream lines(output);
+  while (std::getline(lines, line))
+    if (line.rfind("window: ", 0) == 0) windows += line + "\n";
+  return windows;
 }
 
 std::string UniqueName(const char* what) {
@@ -194,6 +238,16 @@ TEST_F(DesktopWindowsTest, OnlyVisibleTitledUnownedWindowsOtherThanTheDesktopAre
   }
   EXPECT_EQ(saved, 1);
   EXPECT_TRUE(RestoreWindowPlacements());
+}
+
+// Another process finds the window as it is now: its entry in the window list is written anew
+// when the window is renamed or shown, not kept as it was first published.
+TEST_F(DesktopWindowsTest, AnotherProcessSeesTheWindowAsItIsNow) {
+  HWND window = Make("BrisvaneTest", "Loading", false);
+  EXPECT_EQ(WindowsSeenByAnotherProcess(), "window: Loading, hidden\n");
+  ASSERT_TRUE(SetWindowTextA(window, "Brisvane"));
+  ShowWindow(window, SW_SHOWNORMAL);
+  EXPECT_EQ(WindowsSeenByAnotherProcess(), "window: Brisvane, shown\n");
 }
 
 TEST_F(DesktopWindowsTest, SecondInstanceRaisesTheFirstInstancesWindow) {
