@@ -7,6 +7,7 @@
 #include <atomic>
 #include <chrono>
 #include <condition_variable>
+#include <cstdint>
 #include <cstdio>
 #include <memory>
 #include <mutex>
@@ -42,39 +43,55 @@ class Thread : public KernelObject {
   bool ended_ = false;
 };
 
+// The started threads that have not ended and are still waited for, each by a number of its own
+// that no later thread is given. Never destroyed: a detached thread may still be on its way out
+// while the process runs its exit handlers, and forgetting itself is the last thing it does.
+struct Running {
+  std::mutex lock;
+  std::condition_variable changed;
+  std::vector<std::uint64_t> threads;
+  std::uint64_t next = 1;
+};
+Running& TheRunning() {
+  static Running* running = new Running;
+  return *running;
+}
+
+std::uint64_t Remember() {
+  Running& r = TheRunning();
+  std::lock_guard<std::mutex> guard(r.lock);
+  r.threads.push_back(r.next);
+  return r.next++;
+}
+
+void Forget(std::uint64_t number) {
+  Running& r = TheRunning();
+  std::lock_guard<std::mutex> guard(r.lock);
+  r.threads.erase(std::remove(r.threads.begin(), r.threads.end(), number), r.threads.end());
+  r.changed.notify_all();
+}
+
 struct Start {
   void (*function)(void*);
   void* argument;
   HANDLE handle;
   std::shared_ptr<Thread> thread;
+  std::uint64_t number;
 };
-
-// The started threads that have not ended and are still waited for.
-struct Running {
-  std::mutex lock;
-  std::condition_variable changed;
-  std::vector<const Thread*> threads;
-};
-Running& TheRunning() {
-  static Running running;
-  return running;
-}
 
 thread_local bool t_startedThread = false;
 
-void Forget(const Thread* thread) {
-  Running& r = TheRunning();
-  std::lock_guard<std::mutex> guard(r.lock);
-  r.threads.erase(std::remove(r.threads.begin(), r.threads.end(), thread), r.threads.end());
-  r.changed.notify_all();
-}
-
 // Marks the thread ended and closes its handle, however the thread leaves (return or _endthread).
+// Once marked ended, the thread touches only the handle table and the list of running threads,
+// which are never destroyed, and its own blocks on the heap; forgetting itself comes last, so a
+// wait for the started threads returns only when nothing of theirs is left to run.
 void Finish(void* data) {
   std::unique_ptr<Start> start(static_cast<Start*>(data));
+  const std::uint64_t number = start->number;
   start->thread->End();
   RemoveHandle(start->handle);
-  Forget(start->thread.get());
+  start.reset();
+  Forget(number);
 }
 
 void* Entry(void* data) {
@@ -107,12 +124,7 @@ std::uintptr_t _beginthread(void (*start)(void*), unsigned stackSize, void* argu
   if (!start) return failure;
   auto thread = std::make_shared<compat::Thread>();
   HANDLE handle = compat::AddHandle(thread);
-  auto* data = new compat::Start{start, argument, handle, thread};
-  {
-    compat::Running& r = compat::TheRunning();
-    std::lock_guard<std::mutex> guard(r.lock);
-    r.threads.push_back(thread.get());
-  }
+  auto* data = new compat::Start{start, argument, handle, thread, compat::Remember()};
   pthread_attr_t attributes;
   pthread_attr_init(&attributes);
   pthread_attr_setdetachstate(&attributes, PTHREAD_CREATE_DETACHED);
@@ -121,7 +133,7 @@ std::uintptr_t _beginthread(void (*start)(void*), unsigned stackSize, void* argu
   const int result = pthread_create(&id, &attributes, compat::Entry, data);
   pthread_attr_destroy(&attributes);
   if (result != 0) {
-    compat::Forget(thread.get());
+    compat::Forget(data->number);
     delete data;
     compat::RemoveHandle(handle);
     return failure;

@@ -17,9 +17,10 @@ std::uintptr_t _beginthread(void (*start)(void*), unsigned stackSize, void* argu
 
 namespace compat {
 
-// Waits until every thread started by _beginthread has ended, or `milliseconds` have passed; the
-// threads still running then are not waited for again (said on standard error). True when none
-// runs. A started thread that calls it returns at once rather than wait for itself.
+// Waits until every thread started by _beginthread has ended, its clean-up included, or
+// `milliseconds` have passed; the threads still running then are not waited for again (said on
+// standard error). True when none runs. A started thread that calls it returns at once rather than
+// wait for itself.
 bool WaitForStartedThreads(unsigned milliseconds);
 
 // How long an input poll in fast mode waits for started threads before it gives up on them.

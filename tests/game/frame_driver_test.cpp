@@ -33,6 +33,7 @@
 #include "stage/stage_base.h"
 #include "stage/stages/stage_steps.h"
 #include "support/game_window.h"
+#include "support/started_threads.h"
 
 namespace {
 
@@ -66,6 +67,7 @@ class FrameDriverTest : public ::testing::Test {
     if (g_hWnd && IsWindow(g_hWnd)) DestroyWindow(g_hWnd);
     Pump();
     EXPECT_EQ(g_CharacterSystem, nullptr) << "EndGame did not run";
+    EXPECT_TRUE(StartedThreadsEnded());  // the loader's clean-up, past the finished state EndGame waits for
     // Nothing outlives shutdown: every screen gave back its pictures, meshes and lights.
     EXPECT_TRUE(g_CharacterList.empty());
     EXPECT_TRUE(g_TextureList.empty()) << g_TextureList.size() << " textures left";

@@ -16,6 +16,7 @@
 #include "framework/input/input.h"
 #include "game/globals.h"
 #include "game/startup.h"
+#include "support/started_threads.h"
 
 // Screens on the real device in a hidden-from-nobody window under the test display, with the
 // framework brought up by the game's own start-up; frames run as the frame driver runs them.
@@ -50,6 +51,7 @@ class ScreenOnDevice : public ::testing::Test {
 
   void TearDown() override {
     EndGame();
+    EXPECT_TRUE(StartedThreadsEnded());  // the loader's clean-up, past the finished state EndGame waits for
     if (window_ != nullptr) DestroyWindow(window_);
     EXPECT_TRUE(g_CharacterList.empty());
     EXPECT_TRUE(Boxes().empty()) << Boxes()[0];

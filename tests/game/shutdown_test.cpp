@@ -7,6 +7,7 @@
 #include "framework/thread/thread.h"
 #include "game/globals.h"
 #include "game/startup.h"
+#include "support/started_threads.h"
 
 namespace {
 
@@ -28,6 +29,7 @@ TEST(Shutdown, WithoutStartUpSucceedsAndWaitsForTheLoadersThread) {
   g_StageLoader = new SlowLoader;
   g_StageLoader->Start();
   EXPECT_TRUE(EndGame());
+  EXPECT_TRUE(StartedThreadsEnded());
   EXPECT_TRUE(g_EndedBeforeDelete);
   EXPECT_EQ(g_StageLoader, nullptr);
   EXPECT_EQ(g_CharacterSystem, nullptr);

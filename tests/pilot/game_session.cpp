@@ -19,6 +19,7 @@
 #include "stage/stages/stage_steps.h"
 #include "support/game_globals.h"
 #include "support/game_window.h"
+#include "support/started_threads.h"
 
 namespace pilot {
 namespace {
@@ -101,6 +102,7 @@ void GameSession::Close() {
     while (PumpGameMessages()) {
     }
   }
+  StartedThreadsEnded();  // the loader's clean-up, past the finished state EndGame waits for
   g_hWnd = nullptr;
 }
 

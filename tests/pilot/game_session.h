@@ -50,7 +50,8 @@ class GameSession {
   // The message boxes shown (headless: answered with their default), "caption: text".
   const std::vector<std::string>& Boxes() const;
 
-  // Closes the window as the player would and runs the frames until it is gone. Idempotent.
+  // Closes the window as the player would, runs the frames until it is gone and waits for the end of
+  // the threads the game started. Idempotent.
   void Close();
 
  private:

@@ -3,18 +3,17 @@
 // last stage chose it.
 #include <gtest/gtest.h>
 
-#include <chrono>
 #include <cstdio>
 #include <filesystem>
 #include <mutex>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include "common/game_state.h"
 #include "compat/win32/message_box.h"
 #include "stage/stage_files_fixture.h"
 #include "stage/stage_loader.h"
+#include "support/started_threads.h"
 
 namespace {
 
@@ -41,13 +40,11 @@ class LoaderThread : public StageFilesInScratch {
     StageFilesInScratch::TearDown();
   }
 
-  // Starts a loader and waits (at most ten seconds) until it reads finished.
+  // Starts a loader and waits for its thread's end (its clean-up included); the state it left.
   static int LoadOnThread(int stage) {
     CStageLoadThread loader(stage);
     loader.Start();
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
-    while (loader.GetState() != THREAD_FINISHED && std::chrono::steady_clock::now() < deadline)
-      std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    EXPECT_TRUE(StartedThreadsEnded());
     return loader.GetState();
   }
 

@@ -280,12 +280,16 @@ TEST(VoiceEdges, OnADeviceAStreamThatRunsShortFadesOutAndInAgain) {
   const std::uint64_t start = mixer.Clock();
   const std::uint64_t voice = mixer.PlayStream(stream, format, 0, compat::NewPathGain(), 1);
   stream->Release();
-  ASSERT_NE(voice, 0u);
-  const bool ranDry = sound_test::WaitForClock(start + 30000);
+  // Whatever fails, the reads are let through and the mixer closes, which ends its threads,
+  // before the test returns.
+  const bool ranDry = voice != 0 && sound_test::WaitForClock(start + 30000);
   gate->Open();
-  while (mixer.IsVoicePlaying(voice)) ASSERT_TRUE(sound_test::WaitForClock(mixer.Clock() + 1024));
-  ASSERT_TRUE(sound_test::WaitForClock(mixer.Clock() + kDelay));
+  bool played = voice != 0;
+  while (played && mixer.IsVoicePlaying(voice)) played = sound_test::WaitForClock(mixer.Clock() + 1024);
+  played = played && sound_test::WaitForClock(mixer.Clock() + kDelay);
   mixer.Close();
+  ASSERT_NE(voice, 0u);
+  ASSERT_TRUE(played);
   ASSERT_TRUE(ranDry);
   const sound_test::Recording mix = sound_test::Recording::Read(folder / "mix.raw");
   std::filesystem::remove_all(folder);

@@ -16,6 +16,7 @@
 #include "framework/platform/debug_stream.h"
 #include "framework/platform/dx_version.h"
 #include "framework/thread/thread.h"
+#include "support/started_threads.h"
 
 namespace {
 
@@ -122,18 +123,14 @@ class Worker : public CThread {
   int built = 0;
 };
 
-int WaitForState(CThread& t, int state) {
-  for (int i = 0; i < 5000 && t.GetState() != state; ++i) std::this_thread::sleep_for(std::chrono::milliseconds(1));
-  return t.GetState();
-}
-
 TEST(WorkerThreadTest, StatesRunIdleRunningFinished) {
   Worker worker;
   EXPECT_EQ(worker.GetState(), THREAD_IDLE);
   EXPECT_NE(worker.Start(), static_cast<std::uintptr_t>(-1));
   EXPECT_EQ(worker.GetState(), THREAD_RUNNING);
   worker.release = true;
-  ASSERT_EQ(WaitForState(worker, THREAD_FINISHED), THREAD_FINISHED);
+  ASSERT_TRUE(StartedThreadsEnded());
+  EXPECT_EQ(worker.GetState(), THREAD_FINISHED);
   EXPECT_EQ(worker.built, 7);
 }
 
@@ -145,9 +142,8 @@ TEST(WorkerThreadTest, RaisingThePriorityOfARunningThenAFinishedThreadIsSafe) {
   EXPECT_EQ(GetThreadPriority(handle), THREAD_PRIORITY_HIGHEST);
   worker.SetPriority(THREAD_PRIORITY_HIGHEST);
   worker.release = true;
-  ASSERT_EQ(WaitForState(worker, THREAD_FINISHED), THREAD_FINISHED);
-  for (int i = 0; i < 1000 && SetThreadPriority(handle, THREAD_PRIORITY_NORMAL); ++i)
-    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  ASSERT_TRUE(StartedThreadsEnded());
+  EXPECT_EQ(worker.GetState(), THREAD_FINISHED);
   // Once the thread has ended its handle has closed itself.
   EXPECT_FALSE(SetThreadPriority(handle, THREAD_PRIORITY_NORMAL));
   EXPECT_EQ(GetLastError(), ERROR_INVALID_HANDLE);
@@ -163,7 +159,8 @@ TEST(WorkerThreadTest, RunThatReturnsAtOnceFinishesWithoutTheOwner) {
   worker.Start();
   const int state = worker.GetState();
   EXPECT_TRUE(state == THREAD_RUNNING || state == THREAD_FINISHED);
-  EXPECT_EQ(WaitForState(worker, THREAD_FINISHED), THREAD_FINISHED);
+  ASSERT_TRUE(StartedThreadsEnded());
+  EXPECT_EQ(worker.GetState(), THREAD_FINISHED);
 }
 
 }  // namespace
