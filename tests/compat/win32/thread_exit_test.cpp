@@ -6,7 +6,6 @@
 #include <poll.h>
 #include <pthread.h>
 #include <signal.h>
-#include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -19,8 +18,7 @@
 #include <vector>
 
 #include "compat/win32/thread.h"
-
-extern char** environ;
+#include "support/this_program.h"
 
 namespace {
 
@@ -99,49 +97,25 @@ struct ChildRun {
 // how it ended. A child that has not ended after two minutes is killed.
 ChildRun RunChild() {
   ChildRun run;
-  char self[4096];
-  const ssize_t length = readlink("/proc/self/exe", self, sizeof self - 1);
-  if (length <= 0) return run;
-  self[length] = '\0';
-  std::string filter = "--gtest_filter=ThreadExitChild.*";
-  char* argv[] = {self, filter.data(), nullptr};
-  std::vector<std::string> env;
-  for (char** e = environ; *e; ++e) env.push_back(*e);
-  env.push_back(std::string(kChildVariable) + "=1");
-  std::vector<char*> envp;
-  for (std::string& e : env) envp.push_back(e.data());
-  envp.push_back(nullptr);
-
-  int out[2];
-  if (pipe(out) != 0) return run;
-  posix_spawn_file_actions_t actions;
-  posix_spawn_file_actions_init(&actions);
-  posix_spawn_file_actions_adddup2(&actions, out[1], 1);
-  posix_spawn_file_actions_adddup2(&actions, out[1], 2);
-  posix_spawn_file_actions_addclose(&actions, out[0]);
-  pid_t child = -1;
-  const int spawned = posix_spawn(&child, self, &actions, nullptr, argv, envp.data());
-  posix_spawn_file_actions_destroy(&actions);
-  close(out[1]);
-  if (spawned != 0) {
-    close(out[0]);
-    return run;
-  }
+  int out = -1;
+  const pid_t child =
+      StartThisProgram("ThreadExitChild.*", {std::string(kChildVariable) + "=1"}, &out, /*errorsToo=*/true);
+  if (child < 0) return run;
   const auto giveUp = std::chrono::steady_clock::now() + std::chrono::minutes(2);
   for (;;) {
     const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(giveUp - std::chrono::steady_clock::now());
-    pollfd ready{out[0], POLLIN, 0};
+    pollfd ready{out, POLLIN, 0};
     if (left.count() <= 0 || poll(&ready, 1, static_cast<int>(left.count())) <= 0) {
       kill(child, SIGKILL);
       run.output += "\n(killed: still running after two minutes)";
       break;
     }
     char buffer[4096];
-    const ssize_t n = read(out[0], buffer, sizeof buffer);
+    const ssize_t n = read(out, buffer, sizeof buffer);
     if (n <= 0) break;
     run.output.append(buffer, static_cast<std::size_t>(n));
   }
-  close(out[0]);
+  close(out);
   int status = 0;
   waitpid(child, &status, 0);
   if (WIFEXITED(status)) run.status = WEXITSTATUS(status);

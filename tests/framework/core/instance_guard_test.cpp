@@ -4,7 +4,6 @@
 #include <SDL.h>
 #include <gtest/gtest.h>
 #include <signal.h>
-#include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -21,8 +20,7 @@
 
 #include "compat/win32/sdl_bridge.h"
 #include "framework/platform/desktop_windows.h"
-
-extern char** environ;
+#include "support/this_program.h"
 
 namespace {
 
@@ -59,49 +57,11 @@ TEST(InstanceGuardHelper, WindowLister) {
   _exit(0);
 }
 
-// Starts this test program again to run only the helper test `helper`, with `extra` added to this
-// process's environment (and XDG_RUNTIME_DIR set to `runtime` when given); its standard output
-// goes to *outFd when given, and nowhere otherwise.
-pid_t StartHelper(const std::string& helper, const std::vector<std::string>& extra, int* outFd = nullptr,
-                  const std::string& runtime = "") {
-  std::vector<std::string> env;
-  for (char** e = environ; *e; ++e) {
-    if (runtime.empty() || std::string(*e).rfind("XDG_RUNTIME_DIR=", 0) != 0) env.push_back(*e);
-  }
-  if (!runtime.empty()) env.push_back("XDG_RUNTIME_DIR=" + runtime);
-  env.insert(env.end(), extra.begin(), extra.end());
-  std::vector<char*> envp;
-  for (auto& e : env) envp.push_back(e.data());
-  envp.push_back(nullptr);
-  posix_spawn_file_actions_t actions;
-  posix_spawn_file_actions_init(&actions);
-  int pipeFds[2] = {-1, -1};
-  if (outFd) {
-    if (pipe(pipeFds) != 0) return -1;
-    posix_spawn_file_actions_adddup2(&actions, pipeFds[1], 1);
-    posix_spawn_file_actions_addclose(&actions, pipeFds[0]);
-  } else {
-    posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", 1, 0);
-  }
-  pid_t pid = -1;
-  char exe[4096];
-  const ssize_t n = readlink("/proc/self/exe", exe, sizeof exe - 1);
-  exe[n > 0 ? n : 0] = '\0';
-  std::string filter = "--gtest_filter=InstanceGuardHelper." + helper;
-  char* argv[] = {exe, filter.data(), nullptr};
-  posix_spawn(&pid, exe, &actions, nullptr, argv, envp.data());
-  posix_spawn_file_actions_destroy(&actions);
-  if (outFd) {
-    close(pipeFds[1]);
-    *outFd = pipeFds[0];
-  }
-  return pid;
-}
-
 pid_t StartSecondCopy(const std::string& name, bool hold, int* outFd = nullptr, const std::string& runtime = "") {
-  std::vector<std::string> extra{"BRISVANE_GUARD_HELPER=" + name};
-  if (hold) extra.push_back("BRISVANE_GUARD_HOLD=1");
-  return StartHelper("SecondCopy", extra, outFd, runtime);
+  std::vector<std::string> set{"BRISVANE_GUARD_HELPER=" + name};
+  if (hold) set.push_back("BRISVANE_GUARD_HOLD=1");
+  if (!runtime.empty()) set.push_back("XDG_RUNTIME_DIR=" + runtime);
+  return StartThisProgram("InstanceGuardHelper.SecondCopy", set, outFd);
 }
 
 int ExitCodeOf(pid_t pid) {
@@ -113,7 +73,7 @@ int ExitCodeOf(pid_t pid) {
 // The windows another process finds in the window list, as the window lister prints them.
 std::string WindowsSeenByAnotherProcess() {
   int out = -1;
-  const pid_t lister = StartHelper("WindowLister", {"BRISVANE_LIST_WINDOWS=1"}, &out);
+  const pid_t lister = StartThisProgram("InstanceGuardHelper.WindowLister", {"BRISVANE_LIST_WINDOWS=1"}, &out);
   std::string output;
   char buffer[256];
   ssize_t n;
