@@ -207,7 +207,11 @@ TEST_F(ReplaceFileTest, TakenTemporaryNamesArePassedOver) {
 // or one written in place of a link, gets 0666 less the umask, and the link's target is left as
 // it was.
 TEST_F(ReplaceFileTest, AReplacedFileKeepsItsPermissionBits) {
-  const mode_t umask = ::umask(022);
+  // The umask of the process is put back however the test ends.
+  struct Umask {
+    mode_t old = ::umask(022);
+    ~Umask() { ::umask(old); }
+  } umask022;
   struct Case {
     const char* name;
     int oldMode;  // -1: no file at the name
@@ -236,7 +240,6 @@ TEST_F(ReplaceFileTest, AReplacedFileKeepsItsPermissionBits) {
   ASSERT_EQ(::stat("outside", &st), 0);
   EXPECT_EQ(st.st_mode & 07777, 0600u);
   EXPECT_EQ(Content("outside"), "the player's own");
-  ::umask(umask);
 }
 
 // A file system without the no-replace rename: a hard link takes the free name and the temporary
